@@ -1,0 +1,24 @@
+// The obstacles in flight (also the menu's decorations), their spawning, culling and the ramp.
+#pragma once
+
+#include <vector>
+
+#include "play/sprite.h"
+
+constexpr Sint32 kFirstDifficultyInterval = 10000;
+constexpr Sint32 kFirstMaxSprites = 2;
+constexpr int kDecorationLevel = 10;
+constexpr Sint32 kDecorationLimit = 1000;
+
+extern std::vector<Sprite> obstacles; // in insertion order; held by value
+extern Sint32 maxSprites;             // play spawns while spriteCount is below this
+extern Sint32 difficultyInterval;     // run time that must pass for the next step
+extern Sint32 speedLevel;             // feeds the velocity formulas
+
+void appendSprite(const Sprite& sprite);
+// One new obstacle at the right edge on a random row, with speeds for the level.
+void spawnObstacle(int level);
+// Removes every obstacle wholly left of the window.
+void cullObstacles();
+// One step of difficulty once player 1's run time passes the interval.
+void advanceDifficulty();

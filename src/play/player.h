@@ -1,0 +1,44 @@
+// A flying character: keys, movement inside the window, pose, fall, respawn and hearts.
+#pragma once
+
+#include "play/sprite.h"
+
+constexpr Sint32 kStartHearts = 3;
+constexpr Uint8 kImmuneAlpha = 100;
+constexpr Uint8 kOpaqueAlpha = 255;
+constexpr Uint16 kPlayerWidth = 52;
+constexpr Uint16 kPlayerHeight = 45;
+
+// The direction keys a player holds now; velocities follow them, so no event lost can leave drift.
+struct HeldKeys {
+    bool up;
+    bool down;
+    bool left;
+    bool right;
+};
+
+struct Player : Sprite {
+    Sint32 hearts;
+    bool immune;  // no hits and no pushing; ends 2 s of run time after a hit or a start
+    bool falling; // after a hit: drops, cannot be hit, cannot catch the coin
+    HeldKeys keys;
+};
+
+extern Player player1; // arrow keys; the only player of a one-player game
+extern Player player2; // W/A/S/D
+
+// Player 1's keys from the event record; ESC toggles pause.
+void handlePlayer1Key();
+// Player 2's keys from the event record.
+void handlePlayer2Key();
+// Lets go of every held key and stops the character.
+void releaseKeys(Player& player);
+void movePlayer(Player& player);
+// Picks the pose for the character's motion and draws it.
+void drawPlayer(Player& player);
+// The pose index drawPlayer picks.
+int choosePose(const Player& player);
+void drawPlayer1Hearts();
+void drawPlayer2Hearts();
+// Game start for one character: three hearts, immune, still, at (x, y).
+void resetPlayer(Player& player, Sint16 x, Sint16 y);

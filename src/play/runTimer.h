@@ -1,0 +1,41 @@
+// A player's run timer: flying time in milliseconds, the coin bonus and the score drawn from them.
+#pragma once
+
+#include <SDL.h>
+
+enum ScorePlacement {
+    SCORE_CENTER = 0,     // one-player play and game over
+    SCORE_LEFT_NEAR = 1,  // two-player play, player 1
+    SCORE_RIGHT_NEAR = 2, // two-player play, player 2
+    SCORE_LEFT_FAR = 3,   // two-player game over, player 1
+    SCORE_RIGHT_FAR = 4   // two-player game over, player 2
+};
+
+constexpr Sint32 kCoinBonus = 1000;
+
+struct RunTimer {
+    Sint32 startTicks;  // the tick a running timer counts from; moved on by unpause
+    Sint32 pausedTicks; // the elapsed time frozen by pause
+    bool paused;
+    bool started;
+    Sint32 score;              // the score the last showScore computed
+    Sint32 bonus;              // coin points
+    SDL_Surface* scoreSurface; // lives only inside showScore
+
+    void start();
+    void stop();
+    void pause();
+    void unpause();
+    // Elapsed run time: 0 when stopped, frozen while paused.
+    Sint32 getTicks() const;
+    // Computes and stores the score, then draws it at row y with the placement's left edge.
+    void showScore(Sint16 y, int placement);
+};
+
+extern RunTimer timer1; // player 1, or the single player
+extern RunTimer timer2; // player 2
+
+// The score of a run: elapsed milliseconds / 10 plus the bonus.
+Sint32 scoreOf(Sint32 ticks, Sint32 bonus);
+// Left edge of a score text w pixels wide at a placement; placements outside 0..4 give false.
+bool scoreLeftEdge(int placement, int w, Sint16* x);

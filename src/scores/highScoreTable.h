@@ -1,0 +1,29 @@
+// The table of the best seven results, best first, with its ranking rule.
+#pragma once
+
+#include <SDL.h>
+#include <string>
+#include <vector>
+
+constexpr std::size_t kTableLimit = 7;
+extern const char* const kDefaultName; // stands in for a name left empty
+
+struct HighScoreEntry {
+    std::string name;
+    Sint32 score;
+    SDL_Surface* nameSurface;  // only while the high-score screen draws the row
+    SDL_Surface* scoreSurface; // the same
+};
+
+using HighScoreTable = std::vector<HighScoreEntry>;
+
+extern HighScoreTable highScores; // the table of this run, read at start-up
+
+// Inserts below every greater score and above every equal one, then trims to seven.
+void insertHighScore(HighScoreTable& table, const std::string& name, Sint32 score);
+inline void insertHighScore(const std::string& name, Sint32 score) {
+    insertHighScore(highScores, name, score);
+}
+// Whether the score would stay in the table: room is left, or it reaches the last score.
+bool beatsTable(const HighScoreTable& table, Sint32 score);
+inline bool beatsTable(Sint32 score) { return beatsTable(highScores, score); }

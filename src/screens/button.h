@@ -1,0 +1,36 @@
+// The clickable text button: a hot area, a hover highlight with a blip, and a latched click.
+#pragma once
+
+#include <SDL.h>
+
+#include "shell/gameState.h"
+
+struct Button {
+    SDL_Rect box;        // the hot area; also where the highlight is drawn
+    SDL_Rect* clip;      // the highlight shown now: none or hoverClip
+    SDL_Rect* hoverClip; // its size is also the area the label is centred in
+    SDL_Surface* label;  // owned
+    Uint8 clicked;       // latched by a left release inside; only the owning screen clears it
+    Sint32 hovered;      // the hover blip has played for this stay of the pointer
+
+    // Renders the label and places the button; w and h of 0 take the highlight's size.
+    void setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w = 0, Uint16 h = 0);
+    // Applies the event record: highlight, hover blip, click.
+    void handleEvent();
+    // Re-applies the last event once a frame for its highlight only: it never clicks or blips
+    // for a press or release a second time.
+    void trackPointer();
+    // Draws the label, then the highlight over it.
+    void show();
+    // Releases the label.
+    void destroy();
+};
+
+// Whether (px, py) lies strictly inside the box.
+bool insideBox(const SDL_Rect& box, int px, int py);
+
+extern GameState leftPressState; // the screen that took the last left press; releases click only there
+
+// Called for every polled event before it is dispatched: notes the screen of a left press, so that
+// a release after a screen change does not click a button of the new screen.
+void noteLeftPress();

@@ -1,0 +1,12 @@
+// The game-over screen: final scores, and a name for each score that enters the table.
+#pragma once
+
+#include "screens/textInput.h"
+
+// The first drawing after a game: whose name entry comes first.
+void chooseEntryTurn();
+void showGameOver(TextInput& field);
+// Typing and Enter for player 1 (or the single player).
+void handlePlayer1Entry(TextInput& field);
+// Typing and Enter for player 2.
+void handlePlayer2Entry(TextInput& field);

@@ -1,0 +1,19 @@
+// The screens of the game as states, and the one event record every handler reads.
+#pragma once
+
+#include <SDL.h>
+
+using GameState = Sint32;
+
+constexpr GameState STATE_MENU = 0;
+constexpr GameState STATE_PLAY = 1;
+constexpr GameState STATE_PAUSE = 2;
+constexpr GameState STATE_GAME_OVER = 3;
+constexpr GameState STATE_HIGH_SCORES = 4;
+constexpr GameState STATE_QUIT = 5;
+constexpr GameState STATE_ENTRY_P1 = 6;
+constexpr GameState STATE_ENTRY_P2 = 7;
+constexpr int kStateCount = 8;
+
+extern GameState gameState; // the screen shown now; screens move on only by assigning it
+extern SDL_Event event;     // the last polled event; it outlives the pass that polled it

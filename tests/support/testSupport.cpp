@@ -1,0 +1,277 @@
+// What the tests share: headless SDL, the test clock and dice, fixtures, scratch dirs, processes.
+#include "testSupport.h"
+
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "play/randomNumbers.h"
+#include "shell/assets.h"
+#include "shell/clock.h"
+#include "shell/gameState.h"
+#include "shell/window.h"
+
+namespace testing_support {
+
+Uint32 ManualClock::now = 0;
+Uint32 ManualClock::slept = 0;
+
+static Uint32 manualTicks() { return ManualClock::now; }
+static void manualDelay(Uint32 ms) {
+    ManualClock::now += ms;
+    ManualClock::slept += ms;
+}
+
+void ManualClock::install(Uint32 start) {
+    now = start;
+    slept = 0;
+    setClock(manualTicks, manualDelay);
+}
+
+void ManualClock::uninstall() { setClock(nullptr, nullptr); }
+
+std::deque<int> ScriptedDice::rolls;
+int ScriptedDice::calls = 0;
+
+static int scriptedRoll() {
+    ++ScriptedDice::calls;
+    if (ScriptedDice::rolls.empty()) {
+        ADD_FAILURE() << "the game rolled more dice than the test scripted";
+        return 0;
+    }
+    int value = ScriptedDice::rolls.front();
+    ScriptedDice::rolls.pop_front();
+    return value;
+}
+
+void ScriptedDice::install(std::vector<int> values) {
+    rolls.assign(values.begin(), values.end());
+    calls = 0;
+    setRandomSource(scriptedRoll);
+}
+
+void ScriptedDice::uninstall() { setRandomSource(nullptr); }
+
+void HeadlessTest::SetUp() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Uint32 systems = SDL_INIT_VIDEO | (withAudio ? SDL_INIT_AUDIO : 0);
+    ASSERT_EQ(SDL_Init(systems), 0) << SDL_GetError();
+    screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0);
+    font = TTF_OpenFont(NUBELORA_DATA_DIR "/Funny Pages.ttf", 28);
+    ASSERT_NE(font, nullptr) << SDL_GetError();
+    if (withAudio) {
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
+    }
+    ManualClock::install();
+}
+
+void HeadlessTest::TearDown() {
+    ManualClock::uninstall();
+    ScriptedDice::uninstall();
+    if (font != nullptr) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
+    TTF_Quit();
+    if (withAudio) {
+        Mix_CloseAudio();
+    }
+    SDL_Quit();
+    screen = nullptr;
+}
+
+SDL_Surface* makeSheet(int w, int h) {
+    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00,
+                                            0x000000FF, 0);
+    SDL_Surface* sheet = screen != nullptr ? SDL_DisplayFormat(raw) : raw;
+    if (sheet != raw) {
+        SDL_FreeSurface(raw);
+    }
+    SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 255, 255, 255));
+    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, SDL_MapRGB(sheet->format, 255, 255, 255));
+    return sheet;
+}
+
+static void paint(SDL_Surface* sheet, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Rect area = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
+                     static_cast<Uint16>(h)};
+    SDL_FillRect(sheet, &area, SDL_MapRGB(sheet->format, r, g, b));
+}
+
+void paintOpaque(SDL_Surface* sheet, int x, int y, int w, int h) {
+    paint(sheet, x, y, w, h, 30, 30, 60);
+}
+
+void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h) {
+    paint(sheet, x, y, w, h, 255, 255, 255);
+}
+
+Uint32 screenPixel(int x, int y) {
+    SDL_LockSurface(screen);
+    Uint8* row = static_cast<Uint8*>(screen->pixels) + y * screen->pitch;
+    Uint32 raw = reinterpret_cast<Uint32*>(row)[x];
+    SDL_UnlockSurface(screen);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, screen->format, &r, &g, &b);
+    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+}
+
+void pushKey(Uint8 type, SDLKey sym, Uint16 unicode) {
+    SDL_Event e = {};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.unicode = unicode;
+    SDL_PushEvent(&e);
+}
+
+static SDL_Event mouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+    SDL_Event e = {};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+void pushMouse(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+    SDL_Event e = mouseEvent(type, x, y, button);
+    SDL_PushEvent(&e);
+}
+
+void setKeyEvent(Uint8 type, SDLKey sym, Uint16 unicode) {
+    event = SDL_Event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.unicode = unicode;
+}
+
+void setMouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+    event = mouseEvent(type, x, y, button);
+}
+
+const std::vector<std::string>& catalogueFiles() {
+    static const std::vector<std::string> files = {
+        "background.png",          "title.png",
+        "menu_background.png",     "character.png",
+        "character1.png",          "heart.png",
+        "object.png",              "coin.png",
+        "buttonSheet.png",         "ourface.png",
+        "Funny Pages.ttf",         "background_song.mp3",
+        "interface_sound1.wav",    "interface_sound2.wav",
+        "interface_sound3.wav",    "ouch.wav",
+        "ambience.ogg"};
+    return files;
+}
+
+ScratchGameDir::ScratchGameDir() {
+    char pattern[] = "/tmp/nubelora-test-XXXXXX";
+    root = mkdtemp(pattern);
+    mkdir((root + "/data").c_str(), 0755);
+    std::vector<std::string> files = catalogueFiles();
+    files.push_back("icon.bmp");
+    for (const std::string& file : files) {
+        std::string target = std::string(NUBELORA_DATA_DIR) + "/" + file;
+        if (symlink(target.c_str(), data(file).c_str()) != 0) {
+            ADD_FAILURE() << "cannot link " << target;
+        }
+    }
+}
+
+ScratchGameDir::~ScratchGameDir() {
+    std::string command = "rm -rf '" + root + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "cannot remove " << root;
+    }
+}
+
+void ScratchGameDir::remove(const std::string& file) const { unlink(data(file).c_str()); }
+
+void ScratchGameDir::write(const std::string& file, const std::string& contents) const {
+    unlink(data(file).c_str());
+    std::ofstream out(data(file), std::ios::binary);
+    out << contents;
+}
+
+std::string ScratchGameDir::read(const std::string& file) const {
+    std::ifstream in(data(file), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+ScratchGameDir::Enter::Enter(const ScratchGameDir& dir) {
+    char buffer[4096];
+    previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+    if (chdir(dir.root.c_str()) != 0) {
+        ADD_FAILURE() << "cannot enter " << dir.root;
+    }
+}
+
+ScratchGameDir::Enter::~Enter() {
+    if (chdir(previous.c_str()) != 0) {
+        ADD_FAILURE() << "cannot return to " << previous;
+    }
+}
+
+ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
+                            int terminateAfterMs, int timeoutMs) {
+    std::string errFile = dir + "/stderr.txt";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        for (const std::string& setting : env) {
+            putenv(strdup(setting.c_str()));
+        }
+        FILE* err = freopen(errFile.c_str(), "w", stderr);
+        (void)err;
+        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    int waited = 0;
+    bool terminated = false;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (terminateAfterMs > 0 && !terminated && waited >= terminateAfterMs) {
+            kill(child, SIGTERM);
+            terminated = true;
+        }
+        if (waited >= timeoutMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the game did not end within " << timeoutMs << " ms";
+            break;
+        }
+        usleep(10 * 1000);
+        waited += 10;
+    }
+    ProcessResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream all;
+    all << in.rdbuf();
+    result.standardError = all.str();
+    return result;
+}
+
+} // namespace testing_support

@@ -1,0 +1,82 @@
+// What the tests share: a headless SDL screen, a clock and dice under the test's control,
+// small picture fixtures, a scratch data directory and a way to run the real binary.
+#pragma once
+
+#include <SDL.h>
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The test's clock: time moves only when the test (or the game's sleep) moves it.
+struct ManualClock {
+    static Uint32 now;
+    static Uint32 slept; // total the game asked to sleep
+    static void install(Uint32 start = 1000);
+    static void uninstall();
+    static void advance(Uint32 ms) { now += ms; }
+};
+
+// The test's dice: rolls come from a queue; an empty queue fails the test and rolls 0.
+struct ScriptedDice {
+    static std::deque<int> rolls;
+    static int calls;
+    static void install(std::vector<int> values);
+    static void uninstall();
+};
+
+// SDL with dummy video (and audio, if asked) and a 640 x 480 screen; the game's font at 28 points.
+class HeadlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool withAudio = false; // set before SetUp runs (in the derived constructor) to open the mixer
+};
+
+// A surface in the screen's format with white as colour key, filled white.
+SDL_Surface* makeSheet(int w, int h);
+// Paints a rectangle of a sheet opaque (a dark ink colour) or back to white.
+void paintOpaque(SDL_Surface* sheet, int x, int y, int w, int h);
+void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h);
+// The colour of one screen pixel as 0xRRGGBB.
+Uint32 screenPixel(int x, int y);
+
+// Pushes events as the SDL queue would deliver them.
+void pushKey(Uint8 type, SDLKey sym, Uint16 unicode = 0);
+void pushMouse(Uint8 type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
+// Puts one event into the shared event record, as the main loop would, without the queue.
+void setKeyEvent(Uint8 type, SDLKey sym, Uint16 unicode = 0);
+void setMouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
+
+// A scratch directory holding data/ with links to every built asset; removed at destruction.
+struct ScratchGameDir {
+    std::string root;
+    ScratchGameDir();
+    ~ScratchGameDir();
+    std::string data(const std::string& file) const { return root + "/data/" + file; }
+    void remove(const std::string& file) const;
+    void write(const std::string& file, const std::string& contents) const;
+    std::string read(const std::string& file) const;
+    // Runs the game's code with this directory as the working directory, then returns.
+    struct Enter {
+        std::string previous;
+        explicit Enter(const ScratchGameDir& dir);
+        ~Enter();
+    };
+};
+
+// The names of the eighteen asset files the game cannot start without.
+const std::vector<std::string>& catalogueFiles();
+
+struct ProcessResult {
+    int exitCode; // -1 if killed by a signal
+    std::string standardError;
+};
+// Runs the real binary in dir with the given extra environment; sends SIGTERM after
+// terminateAfterMs if that is non-zero; waits at most timeoutMs.
+ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
+                            int terminateAfterMs = 0, int timeoutMs = 20000);
+
+} // namespace testing_support
