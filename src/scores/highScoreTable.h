@@ -26,4 +26,6 @@ inline void insertHighScore(const std::string& name, Sint32 score) {
 }
 // Whether the score would stay in the table: room is left, or it reaches the last score.
 bool beatsTable(const HighScoreTable& table, Sint32 score);
-inline bool beatsTable(Sint32 score) { return beatsTable(highScores, score); }
+inline bool beatsTable(Sint32 score) {
+    return beatsTable(highScores, score);
+}

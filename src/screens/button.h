@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <string>
 
 #include "shell/gameState.h"
 
@@ -12,6 +13,7 @@ struct Button {
     SDL_Surface* label;  // owned
     Uint8 clicked;       // latched by a left release inside; only the owning screen clears it
     Sint32 hovered;      // the hover blip has played for this stay of the pointer
+    std::string labelText; // what label shows, so a set-up with the same text renders nothing
 
     // Renders the label and places the button; w and h of 0 take the highlight's size.
     void setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w = 0, Uint16 h = 0);
@@ -29,8 +31,13 @@ struct Button {
 // Whether (px, py) lies strictly inside the box.
 bool insideBox(const SDL_Rect& box, int px, int py);
 
+constexpr GameState kNoPressState = -1; // no left press waits for its release
+
 extern GameState leftPressState; // the screen that took the last left press; releases click only there
 
 // Called for every polled event before it is dispatched: notes the screen of a left press, so that
 // a release after a screen change does not click a button of the new screen.
 void noteLeftPress();
+
+// Releases the labels of the five buttons at the end of the game.
+void destroyButtons();

@@ -22,10 +22,10 @@ constexpr int kNoHighlight = 0;
 constexpr int kWideHighlight = 1;
 constexpr int kSmallHighlight = 2;
 
-extern SDL_Rect playerClips[kPlayerClipCount];    // poses on both character sheets
-extern SDL_Rect buttonClips[kButtonClipCount];    // highlights on the button sheet
-extern SDL_Rect obstacleClips[kObstacleKinds];    // one per obstacle kind on the obstacle sheet
-extern SDL_Rect coinClips[kCoinFrames];           // the spinning coin, column by column
+extern SDL_Rect playerClips[kPlayerClipCount]; // poses on both character sheets
+extern SDL_Rect buttonClips[kButtonClipCount]; // highlights on the button sheet
+extern SDL_Rect obstacleClips[kObstacleKinds]; // one per obstacle kind on the obstacle sheet
+extern SDL_Rect coinClips[kCoinFrames];        // the spinning coin, column by column
 
 // Fills the four tables; called once at start-up, after the pictures are loaded.
 void setClips();

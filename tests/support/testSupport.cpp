@@ -22,7 +22,9 @@ namespace testing_support {
 Uint32 ManualClock::now = 0;
 Uint32 ManualClock::slept = 0;
 
-static Uint32 manualTicks() { return ManualClock::now; }
+static Uint32 manualTicks() {
+    return ManualClock::now;
+}
 static void manualDelay(Uint32 ms) {
     ManualClock::now += ms;
     ManualClock::slept += ms;
@@ -34,7 +36,9 @@ void ManualClock::install(Uint32 start) {
     setClock(manualTicks, manualDelay);
 }
 
-void ManualClock::uninstall() { setClock(nullptr, nullptr); }
+void ManualClock::uninstall() {
+    setClock(nullptr, nullptr);
+}
 
 std::deque<int> ScriptedDice::rolls;
 int ScriptedDice::calls = 0;
@@ -56,7 +60,9 @@ void ScriptedDice::install(std::vector<int> values) {
     setRandomSource(scriptedRoll);
 }
 
-void ScriptedDice::uninstall() { setRandomSource(nullptr); }
+void ScriptedDice::uninstall() {
+    setRandomSource(nullptr);
+}
 
 void HeadlessTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -90,8 +96,8 @@ void HeadlessTest::TearDown() {
 }
 
 SDL_Surface* makeSheet(int w, int h) {
-    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00,
-                                            0x000000FF, 0);
+    SDL_Surface* raw =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     SDL_Surface* sheet = screen != nullptr ? SDL_DisplayFormat(raw) : raw;
     if (sheet != raw) {
         SDL_FreeSurface(raw);
@@ -169,16 +175,15 @@ void setMouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
 }
 
 const std::vector<std::string>& catalogueFiles() {
-    static const std::vector<std::string> files = {
-        "background.png",          "title.png",
-        "menu_background.png",     "character.png",
-        "character1.png",          "heart.png",
-        "object.png",              "coin.png",
-        "buttonSheet.png",         "ourface.png",
-        "Funny Pages.ttf",         "background_song.mp3",
-        "interface_sound1.wav",    "interface_sound2.wav",
-        "interface_sound3.wav",    "ouch.wav",
-        "ambience.ogg"};
+    static const std::vector<std::string> files = {"background.png",       "title.png",
+                                                   "menu_background.png",  "character.png",
+                                                   "character1.png",       "heart.png",
+                                                   "object.png",           "coin.png",
+                                                   "buttonSheet.png",      "ourface.png",
+                                                   "Funny Pages.ttf",      "background_song.mp3",
+                                                   "interface_sound1.wav", "interface_sound2.wav",
+                                                   "interface_sound3.wav", "ouch.wav",
+                                                   "ambience.ogg"};
     return files;
 }
 
@@ -203,7 +208,9 @@ ScratchGameDir::~ScratchGameDir() {
     }
 }
 
-void ScratchGameDir::remove(const std::string& file) const { unlink(data(file).c_str()); }
+void ScratchGameDir::remove(const std::string& file) const {
+    unlink(data(file).c_str());
+}
 
 void ScratchGameDir::write(const std::string& file, const std::string& contents) const {
     unlink(data(file).c_str());

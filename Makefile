@@ -1,0 +1,60 @@
+# Two commands for a fresh machine: `make play` and `make test`. Both install what they need.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+CMAKE_FLAGS ?=
+
+.PHONY: play test setup build build-sanitized build-fuzz unit-test sanitized-test fuzz bench clean
+
+setup:
+	@./tools/install-deps.sh
+
+build: setup
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j$(JOBS)
+
+# The game reads data/ under its working directory: the repository root keeps the built
+# pictures and sounds there, beside the player's own high-score file.
+play: build
+	@mkdir -p data
+	@cp build/data/* data/
+	@./build/nubelora
+
+# The plain tests run last, so their summary closes the output.
+test: fuzz sanitized-test unit-test
+
+unit-test: build
+	@cd build && ctest -j$(JOBS) --output-on-failure
+
+build-sanitized: setup
+	@cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DNUBELORA_SANITIZE=ON \
+		-DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-sanitized -j$(JOBS)
+
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; a leak fails it.
+sanitized-test: build-sanitized
+	@cd build-sanitized && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest -j$(JOBS) --output-on-failure
+
+build-fuzz: setup
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
+		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer
+
+# A bounded run of the high-score reader's fuzzer, from the corpus kept in the repository.
+fuzz: build-fuzz
+	@mkdir -p build-fuzz/corpus
+	@./build-fuzz/tests/fuzz/highScoreFuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
+		build-fuzz/corpus tests/fuzz/corpus >build-fuzz/fuzz.log 2>&1 || \
+		{ tail -n 40 build-fuzz/fuzz.log; exit 1; }
+	@grep -E '^Done' build-fuzz/fuzz.log || tail -n 3 build-fuzz/fuzz.log
+
+bench: setup
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNUBELORA_BENCH=ON \
+		-DNUBELORA_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j$(JOBS)
+
+clean:
+	@rm -rf build build-sanitized build-fuzz build-bench

@@ -1,0 +1,160 @@
+// Loading and releasing everything the game reads from data/, and the blit every screen uses.
+#include "shell/assets.h"
+
+#include <SDL_image.h>
+#include <string>
+
+#include "scores/highScoreFile.h"
+#include "shell/captions.h"
+#include "shell/window.h"
+
+const char* const kFontFile = "data/Funny Pages.ttf";
+static constexpr int kFontPoints = 28;
+
+TTF_Font* font = nullptr;
+SDL_Color textColor;
+
+SDL_Surface* backgroundPicture = nullptr;
+SDL_Surface* titlePicture = nullptr;
+SDL_Surface* menuBackground = nullptr;
+SDL_Surface* player1Picture = nullptr;
+SDL_Surface* player2Picture = nullptr;
+SDL_Surface* heartPicture = nullptr;
+SDL_Surface* obstacleSheet = nullptr;
+SDL_Surface* coinSheet = nullptr;
+SDL_Surface* pauseBackground = nullptr;
+SDL_Surface* buttonSheet = nullptr;
+SDL_Surface* ourfacePicture = nullptr;
+
+Mix_Music* backgroundMusic = nullptr;
+Mix_Chunk* pauseSound = nullptr;
+Mix_Chunk* clickSound = nullptr;
+Mix_Chunk* coinSound = nullptr;
+Mix_Chunk* ouchSound = nullptr;
+Mix_Chunk* ambienceSound = nullptr;
+
+SDL_Surface* loadImage(const char* file) {
+    SDL_Surface* loaded = IMG_Load(file);
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    // Converting once here keeps every blit of a frame free of format conversion.
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (converted != nullptr) {
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+    }
+    return converted;
+}
+
+void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
+    SDL_Rect offset;
+    offset.x = static_cast<Sint16>(x);
+    offset.y = static_cast<Sint16>(y);
+    SDL_BlitSurface(source, clip, screen, &offset);
+}
+
+// Records which file failed and why, for the one line start-up prints.
+static bool loadFailed(const char* file) {
+    std::string reason = SDL_GetError();
+    SDL_SetError("cannot load %s: %s", file, reason.empty() ? "unreadable" : reason.c_str());
+    return false;
+}
+
+static bool loadPicture(SDL_Surface*& handle, const char* file) {
+    handle = loadImage(file);
+    return handle != nullptr || loadFailed(file);
+}
+
+static bool loadChunk(Mix_Chunk*& handle, const char* file) {
+    // The mixer closes the file stream itself (the 1).
+    handle = Mix_LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1);
+    return handle != nullptr || loadFailed(file);
+}
+
+static bool loadFont() {
+    font = TTF_OpenFont(kFontFile, kFontPoints);
+    return font != nullptr || loadFailed(kFontFile);
+}
+
+static bool loadMusic(const char* file) {
+    backgroundMusic = Mix_LoadMUS(file);
+    return backgroundMusic != nullptr || loadFailed(file);
+}
+
+static bool loadPictures() {
+    return loadPicture(backgroundPicture, "data/background.png") &&
+           loadPicture(titlePicture, "data/title.png") &&
+           loadPicture(menuBackground, "data/menu_background.png") &&
+           loadPicture(player1Picture, "data/character.png") &&
+           loadPicture(player2Picture, "data/character1.png") &&
+           loadPicture(heartPicture, "data/heart.png") &&
+           loadPicture(obstacleSheet, "data/object.png") &&
+           loadPicture(coinSheet, "data/coin.png") &&
+           // A copy of its own, so the pause fade's alpha never touches the menu background.
+           loadPicture(pauseBackground, "data/menu_background.png") &&
+           loadPicture(buttonSheet, "data/buttonSheet.png") &&
+           loadPicture(ourfacePicture, "data/ourface.png");
+}
+
+static bool loadSounds() {
+    return loadMusic("data/background_song.mp3") &&
+           loadChunk(pauseSound, "data/interface_sound1.wav") &&
+           loadChunk(clickSound, "data/interface_sound2.wav") &&
+           loadChunk(coinSound, "data/interface_sound3.wav") &&
+           loadChunk(ouchSound, "data/ouch.wav") && loadChunk(ambienceSound, "data/ambience.ogg");
+}
+
+bool loadFiles() {
+    if (!loadPictures() || !loadFont() || !loadSounds()) {
+        return false;
+    }
+    loadHighScores();
+    return true;
+}
+
+static void freePicture(SDL_Surface*& picture) {
+    SDL_FreeSurface(picture);
+    picture = nullptr;
+}
+
+static void freeChunk(Mix_Chunk*& chunk) {
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+}
+
+static void freePictures() {
+    freePicture(backgroundPicture);
+    freePicture(titlePicture);
+    freePicture(buttonSheet);
+    freePicture(menuBackground);
+    freePicture(heartPicture);
+    freePicture(player1Picture);
+    freePicture(player2Picture);
+    freePicture(pauseBackground);
+    freePicture(obstacleSheet);
+    freePicture(coinSheet);
+    freePicture(ourfacePicture);
+}
+
+static void freeSounds() {
+    Mix_FreeMusic(backgroundMusic);
+    backgroundMusic = nullptr;
+    freeChunk(pauseSound);
+    freeChunk(clickSound);
+    freeChunk(coinSound);
+    freeChunk(ouchSound);
+    freeChunk(ambienceSound);
+}
+
+void cleanUp() {
+    saveHighScores();
+    freePictures();
+    freeCaptions();
+    freeSounds();
+    TTF_CloseFont(font);
+    font = nullptr;
+    TTF_Quit();
+    Mix_CloseAudio();
+    SDL_Quit();
+}

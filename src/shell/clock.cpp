@@ -1,0 +1,18 @@
+// The game's clock: SDL's own unless a test has installed one.
+#include "shell/clock.h"
+
+static TickSource tickSource = SDL_GetTicks;
+static DelaySink delaySink = SDL_Delay;
+
+Uint32 gameTicks() {
+    return tickSource();
+}
+
+void gameDelay(Uint32 ms) {
+    delaySink(ms);
+}
+
+void setClock(TickSource ticks, DelaySink delay) {
+    tickSource = ticks != nullptr ? ticks : SDL_GetTicks;
+    delaySink = delay != nullptr ? delay : SDL_Delay;
+}

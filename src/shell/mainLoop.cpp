@@ -1,0 +1,234 @@
+// Start-up, the main loop's pass with its dispatch by game state, and the way out.
+#include "shell/mainLoop.h"
+
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "play/playFrame.h"
+#include "play/player.h"
+#include "screens/button.h"
+#include "screens/gameOver.h"
+#include "screens/highScoreScreen.h"
+#include "screens/mainMenu.h"
+#include "screens/pauseScreen.h"
+#include "shell/assets.h"
+#include "shell/captions.h"
+#include "shell/clips.h"
+#include "shell/clock.h"
+#include "shell/gameState.h"
+
+static constexpr int kMixerRate = 22050;
+static constexpr int kMixerChannels = 2;
+static constexpr int kMixerChunkSamples = 4096;
+
+// One line on standard error naming what failed and SDL's reason; the only text the game prints.
+static bool reportFailure(const char* what) {
+    std::fprintf(stderr, "nubelora: %s: %s\n", what, SDL_GetError());
+    return false;
+}
+
+static bool openMixer() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
+}
+
+// A machine without a sound device still plays, silently, on SDL's dummy audio driver.
+static bool openSound() {
+    if (openMixer()) {
+        return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return openMixer();
+}
+
+static bool startLibraries() {
+    if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) == -1) {
+        return reportFailure("cannot start SDL");
+    }
+    if (TTF_Init() == -1) {
+        return reportFailure("cannot start the font engine");
+    }
+    if (!openSound()) {
+        return reportFailure("cannot open the sound mixer");
+    }
+    return true;
+}
+
+static bool loadEverything(Shell& shell) {
+    shell.nameField.create();
+    if (!loadFiles()) {
+        shell.nameField.destroy();
+        return reportFailure("start-up");
+    }
+    setClips();
+    player1.picture = player1Picture;
+    player2.picture = player2Picture;
+    if (!renderCaptions()) {
+        shell.nameField.destroy();
+        return reportFailure("start-up");
+    }
+    return true;
+}
+
+bool startUp(Shell& shell) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    shell.quitRequested = false;
+    if (!startLibraries()) {
+        return false;
+    }
+    SDL_WM_SetCaption("Nubelora", nullptr);
+    shell.display = setUpWindow();
+    if (!shell.display.videoOk) {
+        return reportFailure("cannot open the window");
+    }
+    if (!loadEverything(shell)) {
+        return false;
+    }
+    gameState = STATE_MENU;
+    return true;
+}
+
+// What each screen does with one event and once a frame.
+struct ScreenSteps {
+    void (*handle)(Shell& shell);
+    void (*draw)(Shell& shell);
+};
+
+static void ignoreEvent(Shell&) {}
+static void handleMenu(Shell&) {
+    handleMenuEvent();
+}
+static void handlePause(Shell&) {
+    handlePauseEvent();
+}
+static void handleHighScores(Shell&) {
+    handleHighScoresEvent();
+}
+static void handleEntry1(Shell& shell) {
+    handlePlayer1Entry(shell.nameField);
+}
+static void handleEntry2(Shell& shell) {
+    handlePlayer2Entry(shell.nameField);
+}
+
+static void handlePlay(Shell&) {
+    handlePlayer1Key();
+    if (isTwoPlayerGame()) {
+        handlePlayer2Key();
+    }
+}
+
+static void drawMenu(Shell&) {
+    menuFrame();
+}
+static void drawPlay(Shell&) {
+    playFrame();
+}
+static void drawPause(Shell&) {
+    pauseFrame();
+}
+static void drawHighScores(Shell&) {
+    showHighScores();
+}
+static void drawEntry(Shell& shell) {
+    showGameOver(shell.nameField);
+}
+static void drawQuit(Shell& shell) {
+    shell.quitRequested = true;
+}
+
+// The game-over state is never shown: its first drawing decides whose name entry comes first.
+static void drawGameOver(Shell& shell) {
+    chooseEntryTurn();
+    showGameOver(shell.nameField);
+}
+
+static const ScreenSteps kScreens[kStateCount] = {
+    /* STATE_MENU */ {handleMenu, drawMenu},
+    /* STATE_PLAY */ {handlePlay, drawPlay},
+    /* STATE_PAUSE */ {handlePause, drawPause},
+    /* STATE_GAME_OVER: keys already go to player 1's entry */ {handleEntry1, drawGameOver},
+    /* STATE_HIGH_SCORES */ {handleHighScores, drawHighScores},
+    /* STATE_QUIT */ {ignoreEvent, drawQuit},
+    /* STATE_ENTRY_P1 */ {handleEntry1, drawEntry},
+    /* STATE_ENTRY_P2 */ {handleEntry2, drawEntry},
+};
+
+static const ScreenSteps& currentScreen() {
+    return kScreens[gameState];
+}
+
+// F11 and expose belong to the window, whatever the screen; a refused mode ends the game.
+static void handleWindowEvent(DisplayStatus& display) {
+    if (!display.videoOk) {
+        return;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+        toggleFullscreen(display);
+    } else if (event.type == SDL_VIDEOEXPOSE && SDL_Flip(screen) == -1) {
+        display.videoOk = false;
+    }
+}
+
+static void dispatchEvents(Shell& shell) {
+    while (SDL_PollEvent(&event)) {
+        handleWindowEvent(shell.display);
+        if (event.type == SDL_QUIT) {
+            gameState = STATE_QUIT;
+        }
+        noteLeftPress();
+        currentScreen().handle(shell);
+    }
+}
+
+// Sleeping out the rest of the frame keeps the game at 30 frames a second without spinning.
+static void sleepOutFrame(Uint32 frameStart) {
+    Uint32 spent = gameTicks() - frameStart;
+    if (spent < kFramePeriodMs) {
+        gameDelay(kFramePeriodMs - spent);
+    }
+}
+
+PassResult runMainLoopPass(Shell& shell) {
+    shell.frameStart = gameTicks();
+    dispatchEvents(shell);
+    if (!shell.display.videoOk) {
+        return PassResult::Failed;
+    }
+    currentScreen().draw(shell);
+    if (SDL_Flip(screen) == -1) {
+        return PassResult::Failed;
+    }
+    sleepOutFrame(shell.frameStart);
+    return shell.quitRequested ? PassResult::Quit : PassResult::Continue;
+}
+
+void shutDown(Shell& shell) {
+    destroyButtons();
+    cleanUp();
+    shell.nameField.destroy();
+}
+
+int runGame() {
+    Shell shell{};
+    if (!startUp(shell)) {
+        return 1;
+    }
+    for (;;) {
+        PassResult result = runMainLoopPass(shell);
+        if (result == PassResult::Quit) {
+            shutDown(shell);
+            return 0;
+        }
+        if (result == PassResult::Failed) {
+            reportFailure("the display failed");
+            shell.nameField.destroy();
+            return 1;
+        }
+    }
+}

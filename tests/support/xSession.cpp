@@ -1,0 +1,196 @@
+// The end-to-end harness: Xvfb, the real binary, xdotool and screen captures.
+#include "xSession.h"
+
+#include <SDL_image.h>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+static constexpr int kPollMs = 20;
+static constexpr int kStartTimeoutMs = 20000;
+
+static std::string freeDisplay() {
+    // Every test process takes a display of its own, so end-to-end tests may run side by side.
+    for (int n = 90 + getpid() % 500;; ++n) {
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        struct stat info;
+        if (stat(lock.c_str(), &info) != 0) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
+
+static std::string runAndRead(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 256> buffer;
+    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    pclose(pipe);
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
+}
+
+static bool socketReady(const std::string& display) {
+    struct stat info;
+    return stat(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), &info) == 0;
+}
+
+XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv) {
+    display_ = freeDisplay();
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-noreset",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int waited = 0; !socketReady(display_) && waited < kStartTimeoutMs; waited += kPollMs) {
+        usleep(kPollMs * 1000);
+    }
+    game_ = fork();
+    if (game_ == 0) {
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        for (const std::string& setting : extraEnv) {
+            putenv(strdup(setting.c_str()));
+        }
+        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    windowId_ = runAndRead("DISPLAY=" + display_ +
+                           " timeout 20 xdotool search --sync --onlyvisible --name '^Nubelora$'"
+                           " 2>/dev/null | head -n 1");
+    if (windowId_.empty()) {
+        ADD_FAILURE() << "the game's window did not appear on " << display_;
+        return;
+    }
+    // Keys go to the window under the pointer: there is no window manager to give it focus.
+    moveMouse(320, 470);
+    waitMs(300);
+}
+
+XGame::~XGame() {
+    if (game_ > 0 && running()) {
+        kill(game_, SIGKILL);
+        waitpid(game_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+        kill(xvfb_, SIGTERM);
+        waitpid(xvfb_, nullptr, 0);
+    }
+}
+
+bool XGame::xdotool(const std::string& arguments) {
+    std::string command = "DISPLAY=" + display_ + " xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void XGame::moveMouse(int x, int y) {
+    EXPECT_TRUE(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+}
+
+void XGame::click(int button) {
+    EXPECT_TRUE(xdotool("click " + std::to_string(button)));
+}
+
+void XGame::clickAt(int x, int y, int button) {
+    moveMouse(x, y);
+    waitMs(120);
+    click(button);
+    waitMs(200);
+}
+
+void XGame::key(const std::string& name) {
+    EXPECT_TRUE(xdotool("key " + name));
+}
+void XGame::keyDown(const std::string& name) {
+    EXPECT_TRUE(xdotool("keydown " + name));
+}
+void XGame::keyUp(const std::string& name) {
+    EXPECT_TRUE(xdotool("keyup " + name));
+}
+
+void XGame::type(const std::string& text) {
+    EXPECT_TRUE(xdotool("type --delay 60 '" + text + "'"));
+}
+
+void XGame::waitMs(int ms) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
+SDL_Surface* XGame::capture(const std::string& pngPath) {
+    std::string command =
+        "DISPLAY=" + display_ + " import -window root '" + pngPath + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "cannot capture " << pngPath;
+        return nullptr;
+    }
+    SDL_Surface* picture = IMG_Load(pngPath.c_str());
+    EXPECT_NE(picture, nullptr) << pngPath;
+    return picture;
+}
+
+bool XGame::running() {
+    if (exitCode_ != -2) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(game_, &status, WNOHANG) == game_) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return true;
+}
+
+int XGame::waitExit(int timeoutMs) {
+    for (int waited = 0; running(); waited += kPollMs) {
+        if (waited >= timeoutMs) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+            exitCode_ = -1;
+            break;
+        }
+        usleep(kPollMs * 1000);
+    }
+    return exitCode_;
+}
+
+int XGame::terminate(int timeoutMs) {
+    if (running()) {
+        kill(game_, SIGTERM);
+    }
+    return waitExit(timeoutMs);
+}
+
+Uint32 pixelAt(SDL_Surface* picture, int x, int y) {
+    SDL_LockSurface(picture);
+    const Uint8* p = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch +
+                     x * picture->format->BytesPerPixel;
+    Uint32 raw = 0;
+    std::memcpy(&raw, p, picture->format->BytesPerPixel);
+    SDL_UnlockSurface(picture);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, picture->format, &r, &g, &b);
+    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+}
+
+} // namespace testing_support

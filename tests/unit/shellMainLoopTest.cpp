@@ -1,0 +1,79 @@
+// The main loop in the test's process: window events, quitting, pacing on the test clock.
+#include <gtest/gtest.h>
+
+#include "scores/highScoreTable.h"
+#include "shell/gameState.h"
+#include "shell/mainLoop.h"
+#include "testSupport.h"
+
+using testing_support::ManualClock;
+using testing_support::pushKey;
+using testing_support::ScratchGameDir;
+
+class MainLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir.write("high_score.txt", "ACE#300\n");
+        ManualClock::install();
+        highScores.clear();
+        ASSERT_TRUE(startUp(shell));
+    }
+    void TearDown() override {
+        if (!shutDownDone) {
+            shutDown(shell);
+        }
+        ManualClock::uninstall();
+        highScores.clear();
+    }
+    void quit() {
+        SDL_Event quitEvent = {};
+        quitEvent.type = SDL_QUIT;
+        SDL_PushEvent(&quitEvent);
+    }
+
+    ScratchGameDir dir;
+    ScratchGameDir::Enter inside{dir};
+    Shell shell{};
+    bool shutDownDone = false;
+};
+
+TEST_F(MainLoop, StartsInTheMenuAndPacesEachPassToThirtyThreeMilliseconds) {
+    EXPECT_EQ(gameState, STATE_MENU);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    }
+    EXPECT_EQ(ManualClock::slept, 3 * kFramePeriodMs);
+}
+
+TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
+    insertHighScore("NEW", 400);
+    quit();
+    EXPECT_EQ(runMainLoopPass(shell), PassResult::Quit);
+    EXPECT_EQ(ManualClock::slept, kFramePeriodMs) << "the last pass still flips and paces";
+    shutDown(shell);
+    shutDownDone = true;
+    EXPECT_EQ(dir.read("high_score.txt"), "NEW#400\nACE#300\n");
+}
+
+TEST_F(MainLoop, F11TwiceReturnsToWindowedMode) {
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_FALSE(shell.display.windowed);
+    EXPECT_TRUE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_TRUE(shell.display.windowed);
+    EXPECT_FALSE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
+    EXPECT_EQ(gameState, STATE_MENU);
+}
+
+TEST_F(MainLoop, ExposeRedrawsWithoutChangingTheScreen) {
+    SDL_Event expose = {};
+    expose.type = SDL_VIDEOEXPOSE;
+    SDL_PushEvent(&expose);
+    EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_TRUE(shell.display.videoOk);
+    EXPECT_EQ(gameState, STATE_MENU);
+}

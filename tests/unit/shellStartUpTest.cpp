@@ -1,0 +1,116 @@
+// The real binary's start-up and exit: every missing or damaged asset ends it with result 1 and
+// one line naming the file; a missing icon, table or sound device does not; SIGTERM quits cleanly.
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "testSupport.h"
+
+using testing_support::catalogueFiles;
+using testing_support::runGameBinary;
+using testing_support::ScratchGameDir;
+
+namespace {
+
+const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+constexpr int kRunMs = 1500;
+
+int lineCount(const std::string& text) {
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n';
+    }
+    return lines;
+}
+
+void expectOneLineNaming(const testing_support::ProcessResult& result, const std::string& file) {
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(lineCount(result.standardError), 1) << result.standardError;
+    EXPECT_NE(result.standardError.find("data/" + file), std::string::npos) << result.standardError;
+}
+
+std::string firstBytes(const std::string& file, std::size_t count) {
+    std::ifstream in(std::string(NUBELORA_DATA_DIR) + "/" + file, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(&bytes[0], static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+} // namespace
+
+class MissingAsset : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MissingAsset, EndsStartUpWithResultOneAndNamesTheFile) {
+    ScratchGameDir dir;
+    dir.write("high_score.txt", "ACE#300\n");
+    dir.remove(GetParam());
+    expectOneLineNaming(runGameBinary(dir.root, kHeadless), GetParam());
+    EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n") << "a failed start keeps the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCatalogueFile, MissingAsset, ::testing::ValuesIn(catalogueFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(DamagedAsset, GarbageOrTruncatedFilesEndStartUpWithoutACrash) {
+    struct Case {
+        std::string file;
+        std::string contents;
+    };
+    const std::string garbage = "this is not what the game expects\n";
+    const Case cases[] = {
+        {"background.png", garbage},
+        {"object.png", firstBytes("object.png", 300)},
+        {"ouch.wav", garbage},
+        {"interface_sound2.wav", firstBytes("interface_sound2.wav", 30)},
+        {"ambience.ogg", firstBytes("ambience.ogg", 200)},
+        {"Funny Pages.ttf", garbage},
+        {"background_song.mp3", ""},
+    };
+    for (const Case& c : cases) {
+        ScratchGameDir dir;
+        dir.write(c.file, c.contents);
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        SCOPED_TRACE(c.file);
+        expectOneLineNaming(result, c.file);
+    }
+}
+
+TEST(StartUp, AMissingIconStillOpensTheWindow) {
+    ScratchGameDir dir;
+    dir.remove("icon.bmp");
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "") << "normal play prints nothing";
+}
+
+TEST(StartUp, WithoutASoundDeviceTheGamePlaysSilently) {
+    ScratchGameDir dir;
+    testing_support::ProcessResult result = runGameBinary(
+        dir.root, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-device"}, kRunMs);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+}
+
+TEST(StartUp, SigtermEndsWithResultZeroAndTheTableWritten) {
+    ScratchGameDir dir;
+    // A table saved on another system, in CR LF: it comes back as the game writes it.
+    dir.write("high_score.txt", "ACE#300\r\nBOB#200\r\n");
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\nBOB#200\n");
+}
+
+TEST(StartUp, AMissingTableStartsEmptyAndIsWrittenAtTheEnd) {
+    ScratchGameDir dir;
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.read("high_score.txt"), "");
+    std::ifstream written(dir.data("high_score.txt"));
+    EXPECT_TRUE(written.good()) << "the file exists after a normal exit";
+}
