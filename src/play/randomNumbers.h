@@ -3,7 +3,7 @@
 
 using RandomSource = int (*)();
 
-// The next roll, from rand() unless a test installed its own source.
+// The next roll, 0 to RAND_MAX, from rand() unless a test installed its own source.
 int nextRandom();
-// Installs a test's source; null restores rand().
+// Installs a test's source (its rolls must not be negative); null restores rand().
 void setRandomSource(RandomSource source);

@@ -23,3 +23,5 @@ Sprite createSprite();
 void moveSprite(Sprite& sprite);
 // Blits the clip at the box; an animated sprite then steps its frame.
 void drawSprite(Sprite& sprite);
+// Sets a sheet's per-surface alpha; a sprite that has no picture yet has nothing to fade.
+void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);

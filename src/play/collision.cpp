@@ -1,0 +1,221 @@
+// Touching pictures: the sampled pixel test, hits, caught coins, immunity and pushing.
+#include "play/collision.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "play/coin.h"
+#include "play/obstacles.h"
+#include "shell/assets.h"
+#include "shell/window.h"
+
+static constexpr int kPlayOnce = 0; // mixer loops
+static constexpr int kNoTimeLimit = -1;
+
+Sint32 hitTime1 = 0;
+Sint32 hitTime2 = 0;
+
+static Uint32 rawPixel(const Uint8* address, int bytesPerPixel) {
+    switch (bytesPerPixel) {
+    case 1:
+        return address[0];
+    case 2: {
+        Uint16 value;
+        std::memcpy(&value, address, sizeof value);
+        return value;
+    }
+    case 3:
+        return address[0] + (address[1] << 8) + (address[2] << 16);
+    default: {
+        Uint32 value;
+        std::memcpy(&value, address, sizeof value);
+        return value;
+    }
+    }
+}
+
+bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {
+    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
+        return true;
+    }
+    bool locked = SDL_MUSTLOCK(surface);
+    if (locked && SDL_LockSurface(surface) != 0) {
+        return true; // pixels that cannot be reached are not drawn either
+    }
+    int bytesPerPixel = surface->format->BytesPerPixel;
+    const Uint8* address =
+        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytesPerPixel;
+    Uint32 value = rawPixel(address, bytesPerPixel);
+    if (locked) {
+        SDL_UnlockSurface(surface);
+    }
+    return value == surface->format->colorkey;
+}
+
+// Whether the picture drawn at box shows an opaque pixel at screen point (x, y) inside the box.
+// The point is read where the blit takes it from: the clip's own place on the sheet.
+static bool opaqueAt(SDL_Surface* picture, const SDL_Rect* clip, const SDL_Rect& box, int x,
+                     int y) {
+    int across = x - box.x;
+    int down = y - box.y;
+    if (clip == nullptr) {
+        return !pixelIsTransparent(picture, across, down);
+    }
+    if (across >= clip->w || down >= clip->h) {
+        return false; // the box reaches past the clip: nothing is drawn there
+    }
+    return !pixelIsTransparent(picture, clip->x + across, clip->y + down);
+}
+
+// A box's edges in full integers, right and bottom inclusive.
+struct Edges {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+static Edges edgesOf(const SDL_Rect& box) {
+    return Edges{box.x, box.y, box.x + box.w - 1, box.y + box.h - 1};
+}
+
+bool picturesOverlap(SDL_Surface* a, const SDL_Rect* clipA, const SDL_Rect& boxA, SDL_Surface* b,
+                     const SDL_Rect* clipB, const SDL_Rect& boxB) {
+    Edges ea = edgesOf(boxA);
+    Edges eb = edgesOf(boxB);
+    if (eb.right < ea.left || ea.right < eb.left || eb.bottom < ea.top || ea.bottom < eb.top) {
+        return false;
+    }
+    int left = std::max(ea.left, eb.left);
+    int right = std::min(ea.right, eb.right);
+    int top = std::max(ea.top, eb.top);
+    int bottom = std::min(ea.bottom, eb.bottom);
+    // The grid starts at the overlap's corner, so even a sliver narrower than a step is tested.
+    for (int y = top; y <= bottom; y += kSampleStep) {
+        for (int x = left; x <= right; x += kSampleStep) {
+            if (opaqueAt(a, clipA, boxA, x, y) && opaqueAt(b, clipB, boxB, x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+static bool touches(const Player& player, const Sprite& sprite) {
+    return picturesOverlap(player.picture, player.clip, player.box, sprite.picture, sprite.clip,
+                           sprite.box);
+}
+
+// A caught coin pays and leaves play, with or without its jingle.
+static void catchCoin(RunTimer& timer) {
+    Mix_PlayChannelTimed(kCoinChannel, coinSound, kPlayOnce, kNoTimeLimit);
+    timer.bonus += kCoinBonus;
+    coin.box.x = kCoinParkX;
+    coin.box.y = kCoinParkY;
+}
+
+// Immunity runs in the character's own run time, which stands still while it falls or pauses.
+static void expireImmunity(Player& player, const RunTimer& timer, Sint32 hitTime) {
+    if (timer.getTicks() - hitTime > kImmunityMs) {
+        setPictureAlpha(player.picture, kOpaqueAlpha);
+        player.immune = false;
+    }
+}
+
+// Every obstacle touched in one pass costs a heart, whether or not the ouch can be heard.
+static void takeHits(Player& player, const RunTimer& timer, Sint32& hitTime) {
+    for (const Sprite& obstacle : obstacles) {
+        if (!touches(player, obstacle)) {
+            continue;
+        }
+        Mix_PlayChannelTimed(kHitChannel, ouchSound, kPlayOnce, kNoTimeLimit);
+        --player.hearts;
+        player.falling = true;
+        hitTime = timer.getTicks();
+    }
+}
+
+void checkPlayerHits(Player& player, RunTimer& timer, Sint32& hitTime) {
+    if (player.falling) {
+        return;
+    }
+    if (touches(player, coin)) {
+        catchCoin(timer);
+    }
+    if (player.immune) {
+        // Not tested against obstacles, not even in the frame its immunity ends.
+        expireImmunity(player, timer, hitTime);
+        return;
+    }
+    takeHits(player, timer, hitTime);
+}
+
+// Where a character stood when the push began; every test and placement reads these.
+struct Noted {
+    int x;
+    int y;
+    int right;  // one past the last column
+    int bottom; // one past the last row
+};
+
+static Noted noteOf(const Player& player) {
+    const SDL_Rect& box = player.box;
+    return Noted{box.x, box.y, box.x + box.w, box.y + box.h};
+}
+
+// One push: a character moving along an axis carries the other along, unless the other already
+// touches the window edge that way; then the mover is set beside it instead.
+struct PushStep {
+    bool playerOneMoves;
+    bool vertical;
+    int direction; // +1 right or down, -1 left or up
+    bool alignX;   // the mover also takes the other's column when it is set beside it
+};
+
+// Vertical pushes before horizontal ones; each moves from where the earlier steps left things.
+static const PushStep kPushSteps[] = {
+    {true, true, +1, false},  {false, true, -1, false},  {true, true, -1, false},
+    {false, true, +1, true},  {true, false, +1, false},  {false, false, -1, false},
+    {true, false, -1, false}, {false, false, +1, false},
+};
+
+static Sint16& coordinate(Player& player, bool vertical) {
+    return vertical ? player.box.y : player.box.x;
+}
+
+static void applyPushStep(const PushStep& step, const Noted& at1, const Noted& at2) {
+    Player& mover = step.playerOneMoves ? player1 : player2;
+    Player& other = step.playerOneMoves ? player2 : player1;
+    const Noted& otherAt = step.playerOneMoves ? at2 : at1;
+    Sint32 velocity = step.vertical ? mover.yVel : mover.xVel;
+    bool movesThatWay = step.direction > 0 ? velocity > 0 : velocity < 0;
+    if (!movesThatWay) {
+        return;
+    }
+    int otherStart = step.vertical ? otherAt.y : otherAt.x;
+    int otherEnd = step.vertical ? otherAt.bottom : otherAt.right;
+    int moverSize = step.vertical ? mover.box.h : mover.box.w;
+    int limit = step.vertical ? kScreenHeight : kScreenWidth;
+    bool atEdge = step.direction > 0 ? otherEnd >= limit : otherStart <= 0;
+    if (!atEdge) {
+        Sint16& pushed = coordinate(other, step.vertical);
+        pushed = static_cast<Sint16>(pushed + velocity);
+        return;
+    }
+    int beside = step.direction > 0 ? otherStart - moverSize - 1 : otherEnd + 1;
+    coordinate(mover, step.vertical) = static_cast<Sint16>(beside);
+    if (step.alignX) {
+        mover.box.x = static_cast<Sint16>(otherAt.x);
+    }
+}
+
+void pushPlayers() {
+    Noted at1 = noteOf(player1);
+    Noted at2 = noteOf(player2);
+    if (!touches(player1, player2)) {
+        return;
+    }
+    for (const PushStep& step : kPushSteps) {
+        applyPushStep(step, at1, at2);
+    }
+}

@@ -1,0 +1,67 @@
+// The obstacle field: spawning at the right edge, culling past the left edge, the difficulty ramp.
+#include "play/obstacles.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "play/randomNumbers.h"
+#include "play/runTimer.h"
+#include "shell/assets.h"
+#include "shell/clips.h"
+#include "shell/window.h"
+
+static constexpr int kSlowestSpeed = 10; // pixels per frame leftwards, at any level
+static constexpr int kSpeedSpread = 10;  // the spread of speeds at level 0; each level adds one
+static constexpr int kDriftBias = 5;     // centres the vertical drift on 0 at level 0
+
+std::vector<Sprite> obstacles;
+Sint32 maxSprites = kFirstMaxSprites;
+Sint32 difficultyInterval = kFirstDifficultyInterval;
+Sint32 speedLevel = 0;
+
+void appendSprite(const Sprite& sprite) {
+    obstacles.push_back(sprite);
+}
+
+// The new obstacle of kind k, still at the origin and at rest.
+static Sprite obstacleOfKind(int kind) {
+    Sprite obstacle = createSprite();
+    obstacle.box.w = obstacleClips[kind].w;
+    obstacle.box.h = obstacleClips[kind].h;
+    obstacle.picture = obstacleSheet;
+    obstacle.clip = &obstacleClips[kind];
+    return obstacle;
+}
+
+void spawnObstacle(int level) {
+    // The order of the rolls is fixed: kind, row, horizontal speed, vertical speed.
+    int kind = nextRandom() % kObstacleKinds;
+    appendSprite(obstacleOfKind(kind));
+    Sprite& obstacle = obstacles.back();
+    obstacle.box.x = kScreenWidth;
+    obstacle.box.y = static_cast<Sint16>(nextRandom() % kScreenHeight);
+    int spread = level + kSpeedSpread;
+    obstacle.xVel = -kSlowestSpeed - nextRandom() % spread;
+    obstacle.yVel = nextRandom() % spread - level / 2 - kDriftBias;
+}
+
+void cullObstacles() {
+    auto pastLeftEdge = [](const Sprite& obstacle) {
+        return static_cast<int>(obstacle.box.x) + static_cast<int>(obstacle.box.w) < 0;
+    };
+    auto kept = std::remove_if(obstacles.begin(), obstacles.end(), pastLeftEdge);
+    spriteCount -= static_cast<Sint32>(obstacles.end() - kept);
+    obstacles.erase(kept, obstacles.end());
+}
+
+void advanceDifficulty() {
+    if (timer1.getTicks() <= difficultyInterval) {
+        return;
+    }
+    ++speedLevel;
+    ++maxSprites;
+    // After some two weeks of flying the next doubling no longer fits: the last step stays.
+    constexpr Sint32 kLongestInterval = std::numeric_limits<Sint32>::max();
+    difficultyInterval =
+        difficultyInterval > kLongestInterval / 2 ? kLongestInterval : difficultyInterval * 2;
+}

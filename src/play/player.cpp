@@ -1,0 +1,222 @@
+// The characters: keys held, flight inside the window, the fall and respawn, poses and hearts.
+#include "play/player.h"
+
+#include "shell/assets.h"
+#include "shell/clips.h"
+#include "shell/gameState.h"
+#include "shell/window.h"
+
+static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
+static constexpr int kFallStep = 10;        // a falling character drops this far per frame
+static constexpr int kFallDrift = 1;        // and drifts this far left
+static constexpr Sint16 kRespawnX = 0;
+static constexpr int kHeartSpacing = 40;
+static constexpr Uint8 kHeartAlpha = 100;
+static constexpr Sint16 kHeartRow = 0;
+static constexpr Sint16 kFirstX = 10; // where both characters wait before the first game
+static constexpr Sint16 kFirstY = 240;
+static constexpr int kPlayOnce = 0; // mixer loops
+static constexpr int kNoTimeLimit = -1;
+
+// The keys that steer one character.
+struct KeyBinding {
+    SDLKey up;
+    SDLKey down;
+    SDLKey left;
+    SDLKey right;
+};
+
+static constexpr KeyBinding kPlayer1Keys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+static constexpr KeyBinding kPlayer2Keys = {SDLK_w, SDLK_s, SDLK_a, SDLK_d};
+
+// Both characters before the first game: at rest in the level pose, three hearts.
+static constexpr Player waitingPlayer() {
+    Player player = {};
+    player.box = SDL_Rect{kFirstX, kFirstY, kPlayerWidth, kPlayerHeight};
+    player.clip = &playerClips[kPoseLevel];
+    player.hearts = kStartHearts;
+    return player;
+}
+
+Player player1 = waitingPlayer();
+Player player2 = waitingPlayer();
+
+// The held-key flag a key stands for in a binding, or null for any other key.
+static bool* heldFlag(HeldKeys& keys, const KeyBinding& binding, SDLKey key) {
+    if (key == binding.up) {
+        return &keys.up;
+    }
+    if (key == binding.down) {
+        return &keys.down;
+    }
+    if (key == binding.left) {
+        return &keys.left;
+    }
+    if (key == binding.right) {
+        return &keys.right;
+    }
+    return nullptr;
+}
+
+// The velocities are a function of the keys held, so a missed event can never leave drift.
+static void followKeys(Player& player) {
+    player.xVel = kVelocityStep * (int(player.keys.right) - int(player.keys.left));
+    player.yVel = kVelocityStep * (int(player.keys.down) - int(player.keys.up));
+}
+
+static void applyDirectionKey(Player& player, const KeyBinding& binding) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return;
+    }
+    bool* flag = heldFlag(player.keys, binding, event.key.keysym.sym);
+    if (flag == nullptr) {
+        return;
+    }
+    *flag = event.type == SDL_KEYDOWN;
+    followKeys(player);
+}
+
+// ESC switches between play and pause whether or not its sound can be played. Keys released
+// during the pause are never seen, so both characters let go of everything here.
+static void togglePause() {
+    Mix_PlayChannelTimed(kAnyFreeChannel, pauseSound, kPlayOnce, kNoTimeLimit);
+    gameState = gameState == STATE_PLAY ? STATE_PAUSE : STATE_PLAY;
+    releaseKeys(player1);
+    releaseKeys(player2);
+}
+
+static bool isEscape() {
+    return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+           event.key.keysym.sym == SDLK_ESCAPE;
+}
+
+void handlePlayer1Key() {
+    if (isEscape()) {
+        if (event.type == SDL_KEYDOWN) {
+            togglePause();
+        } else {
+            releaseKeys(player1);
+        }
+        return;
+    }
+    applyDirectionKey(player1, kPlayer1Keys);
+}
+
+void handlePlayer2Key() {
+    applyDirectionKey(player2, kPlayer2Keys);
+}
+
+void releaseKeys(Player& player) {
+    player.keys = HeldKeys{false, false, false, false};
+    followKeys(player);
+}
+
+// An out character has no hearts left and is below the window; it stays there for good, so its
+// position cannot wrap round into the window however long the other player flies on.
+static bool isOut(const Player& player) {
+    return player.hearts <= 0 && player.box.y > kScreenHeight;
+}
+
+static void respawn(Player& player) {
+    player.box.x = kRespawnX;
+    player.box.y = static_cast<Sint16>((kScreenHeight - player.box.h) / 2);
+    player.falling = false;
+    setPictureAlpha(player.picture, kImmuneAlpha);
+    player.immune = true;
+}
+
+static void fall(Player& player) {
+    if (isOut(player)) {
+        return;
+    }
+    player.box.x = static_cast<Sint16>(player.box.x - kFallDrift);
+    player.box.y = static_cast<Sint16>(player.box.y + kFallStep);
+    if (player.box.y > kScreenHeight && player.hearts > 0) {
+        respawn(player);
+    }
+}
+
+// Moves one coordinate by a velocity and keeps the extent [c, c + size) inside [0, limit).
+static Sint16 clampedStep(Sint16 position, Sint32 velocity, Uint16 size, int limit) {
+    Sint16 moved = static_cast<Sint16>(position + velocity);
+    if (moved < 0) {
+        moved = 0;
+    }
+    if (moved + size > limit) {
+        moved = static_cast<Sint16>(limit - size);
+    }
+    return moved;
+}
+
+static void fly(Player& player) {
+    player.box.x = clampedStep(player.box.x, player.xVel, player.box.w, kScreenWidth);
+    player.box.y = clampedStep(player.box.y, player.yVel, player.box.h, kScreenHeight);
+}
+
+void movePlayer(Player& player) {
+    if (player.falling) {
+        fall(player);
+    } else {
+        fly(player);
+    }
+}
+
+// The pose for the motion; at an edge the character flies level whatever its keys say.
+int choosePose(const Player& player) {
+    const SDL_Rect& box = player.box;
+    Sint32 xVel = player.xVel;
+    Sint32 yVel = player.yVel;
+    if (player.falling) {
+        return kPoseHit;
+    }
+    if (box.y == 0 || box.y + box.h == kScreenHeight) {
+        return kPoseLevel;
+    }
+    if (xVel > 0 && yVel == 0) {
+        return kPoseLevel;
+    }
+    if (xVel < 0) {
+        return kPoseBackward;
+    }
+    if (yVel > 0) {
+        return xVel > 0 ? kPoseForwardDown : kPoseDown;
+    }
+    if (yVel < 0) {
+        return xVel > 0 ? kPoseForwardUp : kPoseUp;
+    }
+    return kPoseLevel;
+}
+
+void drawPlayer(Player& player) {
+    player.clip = &playerClips[choosePose(player)];
+    applySurface(player.box.x, player.box.y, player.picture, player.clip);
+}
+
+// Hearts are drawn see-through, so they do not hide what flies behind them.
+static void fadeHearts() {
+    setPictureAlpha(heartPicture, kHeartAlpha);
+}
+
+void drawPlayer1Hearts() {
+    fadeHearts();
+    for (int i = 0; i < player1.hearts; ++i) {
+        applySurface(kHeartSpacing * i, kHeartRow, heartPicture, nullptr);
+    }
+}
+
+void drawPlayer2Hearts() {
+    fadeHearts();
+    for (int i = 1; i <= player2.hearts; ++i) {
+        applySurface(kScreenWidth - kHeartSpacing * i, kHeartRow, heartPicture, nullptr);
+    }
+}
+
+void resetPlayer(Player& player, Sint16 x, Sint16 y) {
+    player.hearts = kStartHearts;
+    player.box.x = x;
+    player.box.y = y;
+    releaseKeys(player);
+    setPictureAlpha(player.picture, kImmuneAlpha);
+    player.immune = true;
+    player.falling = false;
+}

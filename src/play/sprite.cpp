@@ -1,0 +1,34 @@
+// Sprites: the live count, motion in 16-bit screen coordinates, drawing and animation.
+#include "play/sprite.h"
+
+#include "shell/assets.h"
+
+// player1, player2 and the coin are sprites that exist from program start.
+Sint32 spriteCount = 3;
+
+Sprite createSprite() {
+    ++spriteCount;
+    return Sprite{};
+}
+
+void moveSprite(Sprite& sprite) {
+    sprite.box.x = static_cast<Sint16>(sprite.box.x + sprite.xVel);
+    sprite.box.y = static_cast<Sint16>(sprite.box.y + sprite.yVel);
+}
+
+void drawSprite(Sprite& sprite) {
+    applySurface(sprite.box.x, sprite.box.y, sprite.picture, sprite.clip);
+    if (!sprite.animated) {
+        return;
+    }
+    ++sprite.frame;
+    if (sprite.frame == sprite.frameCount) {
+        sprite.frame = 0;
+    }
+}
+
+void setPictureAlpha(SDL_Surface* picture, Uint8 alpha) {
+    if (picture != nullptr) {
+        SDL_SetAlpha(picture, SDL_SRCALPHA, alpha);
+    }
+}

@@ -1,0 +1,333 @@
+// One frame of play: the order of its steps, the end of a game in either mode, and sound that
+// never keeps a frame from being played and drawn.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "play/coin.h"
+#include "play/collision.h"
+#include "play/obstacles.h"
+#include "play/playFrame.h"
+#include "play/player.h"
+#include "play/randomNumbers.h"
+#include "play/runTimer.h"
+#include "screens/mainMenu.h"
+#include "screens/scrollingBackground.h"
+#include "shell/assets.h"
+#include "shell/clips.h"
+#include "shell/gameState.h"
+#include "shell/window.h"
+#include "testSupport.h"
+
+using testing_support::HeadlessTest;
+using testing_support::makeSheet;
+using testing_support::ManualClock;
+using testing_support::paintOpaque;
+using testing_support::screenPixel;
+using testing_support::ScriptedDice;
+
+namespace {
+
+constexpr Uint32 kSky = 0x6496FA;
+constexpr int kNoReturn = 0; // a coin roll that keeps the coin away
+
+int alwaysZero() {
+    return 0;
+}
+
+SDL_Surface* filledSheet(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* sheet = makeSheet(w, h);
+    SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, r, g, b));
+    return sheet;
+}
+
+class PlayFrameTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        setClips();
+        backgroundPicture = filledSheet(640, 480, 0x64, 0x96, 0xFA);
+        player1Picture = makeSheet(440, 140);
+        paintOpaque(player1Picture, 0, 0, 440, 140);
+        player2Picture = makeSheet(440, 140);
+        paintOpaque(player2Picture, 0, 0, 440, 140);
+        obstacleSheet = makeSheet(720, 530);
+        paintOpaque(obstacleSheet, 0, 0, 720, 530);
+        coinSheet = makeSheet(128, 128);
+        paintOpaque(coinSheet, 0, 0, 128, 128);
+        heartPicture = makeSheet(20, 20);
+        paintOpaque(heartPicture, 0, 0, 20, 20);
+        startGame(false);
+    }
+    void TearDown() override {
+        for (SDL_Surface** picture : {&backgroundPicture, &player1Picture, &player2Picture,
+                                      &obstacleSheet, &coinSheet, &heartPicture}) {
+            SDL_FreeSurface(*picture);
+            *picture = nullptr;
+        }
+        obstacles.clear();
+        coin = Sprite{};
+        player1 = Player{};
+        player2 = Player{};
+        timer1 = RunTimer{};
+        timer2 = RunTimer{};
+        onePlayerButton.clicked = 0;
+        twoPlayerButton.clicked = 0;
+        gameState = STATE_MENU;
+        backgroundX = 0;
+        HeadlessTest::TearDown();
+    }
+
+    // The field and characters as a game start leaves them.
+    void startGame(bool twoPlayers) {
+        onePlayerButton.clicked = twoPlayers ? 0 : 1;
+        twoPlayerButton.clicked = twoPlayers ? 1 : 0;
+        gameState = STATE_PLAY;
+        player1 = Player{};
+        player1.box = SDL_Rect{0, 160, kPlayerWidth, kPlayerHeight};
+        player1.picture = player1Picture;
+        player1.clip = &playerClips[kPoseLevel];
+        player2 = player1;
+        player2.box.y = 320;
+        player2.picture = player2Picture;
+        resetPlayer(player1, 0, 160);
+        resetPlayer(player2, 0, 320);
+        obstacles.clear();
+        spriteCount = 1;
+        maxSprites = kFirstMaxSprites;
+        difficultyInterval = kFirstDifficultyInterval;
+        speedLevel = 0;
+        coin = Sprite{};
+        coin.box.x = kCoinParkX;
+        coin.box.y = kCoinParkY;
+        timer1 = RunTimer{};
+        timer2 = RunTimer{};
+        timer1.start();
+        timer2.start();
+        hitTime1 = hitTime2 = 0;
+    }
+
+    // An obstacle already in flight, counted as spawned.
+    void addObstacle(Sint16 x, Sint16 y, Sint32 xVel, Sint32 yVel) {
+        Sprite obstacle = {};
+        obstacle.box = SDL_Rect{x, y, obstacleClips[9].w, obstacleClips[9].h};
+        obstacle.picture = obstacleSheet;
+        obstacle.clip = &obstacleClips[9];
+        obstacle.xVel = xVel;
+        obstacle.yVel = yVel;
+        obstacles.push_back(obstacle);
+        ++spriteCount;
+    }
+
+    static void makeFlying(Player& player, Sint16 x, Sint16 y) {
+        player.immune = false;
+        setPictureAlpha(player.picture, kOpaqueAlpha);
+        player.box.x = x;
+        player.box.y = y;
+    }
+
+    static void knockOut(Player& player, Sint16 y) {
+        player.hearts = 0;
+        player.falling = true;
+        player.immune = false;
+        player.box.y = y;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayFrameTest, WithoutAmbienceTheFrameIsStillPlayedAndDrawn) {
+    ASSERT_EQ(ambienceSound, nullptr); // and no mixer: the loop cannot start
+    player1.xVel = 15;
+    timer1.bonus = 2000;
+    ScriptedDice::install({0, 100, 0, 0, kNoReturn});
+    playFrame();
+    EXPECT_EQ(player1.box.x, 15);
+    EXPECT_EQ(obstacles.size(), 1u);
+    EXPECT_EQ(timer1.score, 2000);
+    EXPECT_NE(screenPixel(20, 180), kSky) << "the character is drawn";
+    EXPECT_EQ(screenPixel(300, 300), kSky) << "the sky is drawn";
+    EXPECT_NE(screenPixel(10, 10), kSky) << "the hearts are drawn";
+}
+
+TEST_F(PlayFrameTest, AtLevelZeroOneObstacleFliesAtATime) {
+    ScriptedDice::install({0, 100, 0, 0, kNoReturn, kNoReturn});
+    playFrame();
+    playFrame();
+    EXPECT_TRUE(ScriptedDice::rolls.empty());
+    ASSERT_EQ(obstacles.size(), 1u);
+    EXPECT_EQ(obstacles[0].box.x, 640 - 2 * 10) << "spawned, then moved in both frames";
+    EXPECT_EQ(spriteCount, 2);
+}
+
+TEST_F(PlayFrameTest, TheFrameThatPassesTenSecondsSpawnsASecondObstacleAtLevelOne) {
+    addObstacle(300, 100, -10, 0);
+    ManualClock::advance(10001);
+    // At level 1 the speed roll can reach 10: an obstacle 20 pixels a frame fast.
+    ScriptedDice::install({0, 100, 10, 0, kNoReturn});
+    playFrame();
+    EXPECT_EQ(speedLevel, 1);
+    ASSERT_EQ(obstacles.size(), 2u);
+    EXPECT_EQ(obstacles[1].xVel, -20);
+    EXPECT_EQ(spriteCount, 3);
+}
+
+TEST_F(PlayFrameTest, ThingsMoveBeforeTheyAreTestedAndAreTestedBeforeTheyAreDrawn) {
+    makeFlying(player1, 100, 100);
+    addObstacle(161, 100, -10, 0); // reaches the character only by this frame's move
+    ScriptedDice::install({kNoReturn, kNoReturn});
+    playFrame();
+    EXPECT_TRUE(player1.falling);
+    EXPECT_EQ(player1.hearts, 2);
+    EXPECT_EQ(player1.clip, &playerClips[kPoseHit]) << "drawn falling in the frame of the hit";
+    EXPECT_FALSE(timer1.paused) << "the run time stops only from the next frame";
+    ManualClock::advance(33);
+    Sint32 ticks = timer1.getTicks();
+    playFrame();
+    EXPECT_TRUE(timer1.paused);
+    EXPECT_EQ(timer1.getTicks(), ticks);
+}
+
+TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
+    knockOut(player1, 475);
+    addObstacle(300, 300, -10, 0);
+    timer1.bonus = 1000;
+    ScriptedDice::install({kNoReturn, kNoReturn});
+    playFrame();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    EXPECT_EQ(player1.box.y, 485);
+    playFrame();
+    EXPECT_EQ(gameState, STATE_GAME_OVER);
+    EXPECT_TRUE(timer1.paused);
+    EXPECT_EQ(obstacles[0].box.x, 280) << "the last frame still moves everything";
+    EXPECT_EQ(timer1.score, 1000) << "and draws the score";
+}
+
+TEST_F(PlayFrameTest, ATwoPlayerGameGoesOnUntilBothAreOut) {
+    startGame(true);
+    knockOut(player1, 485);
+    makeFlying(player2, 300, 400);
+    player2.hearts = 1;
+    ManualClock::advance(5000);
+    timer1.pause(); // player 1 went out at 5 s of run time
+    ManualClock::advance(25000);
+    setRandomSource(alwaysZero); // every obstacle starts in the top corner and flies up
+    for (int frame = 0; frame < 100; ++frame) {
+        playFrame();
+        ASSERT_EQ(gameState, STATE_PLAY) << "frame " << frame;
+    }
+    EXPECT_EQ(player1.box.y, 485) << "out for good";
+    EXPECT_EQ(speedLevel, 0) << "the ramp follows player 1's run time alone";
+    EXPECT_EQ(timer2.score, 3000) << "player 2 still flies and scores";
+
+    knockOut(player2, 475);
+    playFrame();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    playFrame();
+    EXPECT_EQ(gameState, STATE_GAME_OVER);
+    EXPECT_TRUE(timer1.paused);
+    EXPECT_TRUE(timer2.paused);
+}
+
+TEST_F(PlayFrameTest, CharactersPushOnlyWhenNeitherIsImmuneOrFalling) {
+    struct Case {
+        const char* what;
+        bool twoPlayers;
+        bool immune1, falling1, immune2, falling2;
+        Sint16 expectY2;
+    };
+    const Case cases[] = {
+        {"both flying", true, false, false, false, false, 165},
+        {"player 1 immune", true, true, false, false, false, 150},
+        {"player 1 falling", true, false, true, false, false, 150},
+        {"player 2 immune", true, false, false, true, false, 150},
+        {"player 2 falling", true, false, false, false, true, 160},
+        {"one-player game: player 2 takes no part", false, false, false, false, true, 150},
+    };
+    for (const Case& c : cases) {
+        startGame(c.twoPlayers);
+        makeFlying(player1, 100, 100);
+        makeFlying(player2, 100, 150);
+        player1.yVel = 15;
+        player1.immune = c.immune1;
+        player1.falling = c.falling1;
+        player2.immune = c.immune2;
+        player2.falling = c.falling2;
+        spriteCount = maxSprites; // no obstacle this frame
+        ScriptedDice::install({kNoReturn});
+        playFrame();
+        EXPECT_EQ(player2.box.y, c.expectY2) << c.what;
+    }
+}
+
+namespace {
+
+// A second of silence as a WAV file in memory, for music the mixer can load without files.
+std::vector<Uint8> silentWave() {
+    const Uint32 rate = 22050, channels = 2, bytes = 2, samples = rate;
+    const Uint32 dataSize = samples * channels * bytes;
+    std::vector<Uint8> wave;
+    auto text = [&](const char* four) { wave.insert(wave.end(), four, four + 4); };
+    auto number = [&](Uint32 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            wave.push_back(static_cast<Uint8>(value >> (8 * i)));
+        }
+    };
+    text("RIFF");
+    number(36 + dataSize, 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2); // PCM
+    number(channels, 2);
+    number(rate, 4);
+    number(rate * channels * bytes, 4);
+    number(channels * bytes, 2);
+    number(8 * bytes, 2);
+    text("data");
+    number(dataSize, 4);
+    wave.resize(wave.size() + dataSize, 0);
+    return wave;
+}
+
+class PlayFrameSoundTest : public PlayFrameTest {
+  protected:
+    PlayFrameSoundTest() { withAudio = true; }
+    void TearDown() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (ambienceSound != nullptr) {
+            Mix_FreeChunk(ambienceSound);
+            ambienceSound = nullptr;
+        }
+        if (backgroundMusic != nullptr) {
+            Mix_FreeMusic(backgroundMusic);
+            backgroundMusic = nullptr;
+        }
+        PlayFrameTest::TearDown();
+    }
+    std::vector<Uint8> wave = silentWave();
+};
+
+} // namespace
+
+TEST_F(PlayFrameSoundTest, PlayHaltsTheMusicAndKeepsTheAmbienceLooping) {
+    SDL_RWops* source = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
+    backgroundMusic = Mix_LoadMUSType_RW(source, MUS_WAV, 1);
+    ASSERT_NE(backgroundMusic, nullptr) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayMusic(backgroundMusic, -1), 0) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    spriteCount = maxSprites;
+    ScriptedDice::install({kNoReturn, kNoReturn, kNoReturn});
+
+    playFrame(); // no ambience yet: played and drawn all the same
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
+
+    ambienceSound = Mix_QuickLoad_RAW(wave.data() + 44, static_cast<Uint32>(wave.size() - 44));
+    ASSERT_NE(ambienceSound, nullptr);
+    playFrame(); // the next frame tries again
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 1);
+    Mix_HaltChannel(kAmbienceChannel); // as the pause screen does
+    playFrame();
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 1);
+}
