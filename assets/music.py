@@ -1,0 +1,256 @@
+"""The menu song: a sunny little tune for bell, music box, bass and brushes that loops forever."""
+
+import numpy as np
+
+import synth as sy
+from synth import RATE
+
+TEMPO = 112.0                 # beats per minute
+BEAT = 60.0 / TEMPO
+BAR = 4 * BEAT
+TRANSPOSE = -7                # written in C, played in the F below: mellow enough for an hour
+
+# Chords, one list per bar; a bar with two chords splits them half and half.
+INTRO = [["C"], ["F", "G"]]
+VERSE = [["C"], ["Am"], ["F"], ["G"], ["C"], ["Am"], ["F", "G"], ["C"]]
+BRIDGE = [["F"], ["G"], ["Em"], ["Am"], ["F"], ["G"], ["C", "F"], ["G"]]
+REPRISE = [["C"], ["Am"], ["F"], ["G"]]
+ENDING = [["F", "G"], ["C"]]
+CHORDS = INTRO + VERSE + BRIDGE + REPRISE + ENDING
+
+ROOTS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+
+# The tune, bar by bar, as (MIDI note or None for a rest, beats).
+VERSE_TUNE = [
+    [(76, 1), (79, .5), (84, .5), (83, 1), (79, 1)],
+    [(81, 1.5), (79, .5), (76, 1), (72, 1)],
+    [(77, 1), (81, .5), (84, .5), (86, 1), (84, 1)],
+    [(83, 1.5), (81, .5), (79, 2)],
+    [(76, 1), (79, .5), (84, .5), (83, 1), (79, 1)],
+    [(81, 1), (84, 1), (88, 1.5), (86, .5)],
+    [(84, 1), (81, 1), (83, 1), (86, 1)],
+    [(84, 3), (None, 1)],
+]
+BRIDGE_TUNE = [
+    [(77, .5), (81, .5), (84, 1), (81, 1), (77, 1)],
+    [(79, .5), (83, .5), (86, 1), (83, 1), (79, 1)],
+    [(76, 1), (79, 1), (83, 1.5), (81, .5)],
+    [(81, 2), (None, 1), (76, .5), (79, .5)],
+    [(81, 1), (77, .5), (81, .5), (84, 1), (86, 1)],
+    [(86, 1.5), (84, .5), (83, 1), (79, 1)],
+    [(84, 1), (88, 1), (86, 1), (84, 1)],
+    [(83, 1), (81, .5), (83, .5), (86, 2)],
+]
+ENDING_TUNE = [
+    [(81, 1), (84, 1), (83, 1), (86, 1)],
+    [(84, 4)],
+]
+TUNE = [[(None, 4)]] * len(INTRO) + VERSE_TUNE + BRIDGE_TUNE + VERSE_TUNE[:4] + ENDING_TUNE
+
+# Mix levels and stereo places.
+LEAD = dict(level=0.42, pan=0.12)
+BOX = dict(level=0.11, pan=-0.4)
+PAD = dict(level=0.07)
+BASS = dict(level=0.28)
+KICK = dict(level=0.30)
+BRUSH = dict(level=0.10, pan=-0.15)
+SHAKER = dict(level=0.045, pan=0.35)
+BOX_OCTAVES = 2               # the music box sparkles two octaves over the chords, above the tune
+BOX_PATTERN = [0, 2, 1, 2, 3, 2, 1, 2]   # a lazy roll through root, third, fifth and octave
+REVERB_MIX = 0.22
+SOFTEN_HZ = 7000.0            # a gentle top cut keeps the bell from tiring the ear
+PEAK_DB = -3.0                # headroom so the MP3 stays under -1 dBFS
+
+
+def chord_notes(name, centre=64):
+    """Triad for a chord name like 'Am', voiced close to `centre`."""
+    root = ROOTS[name[0]]
+    third = 3 if name.endswith("m") else 4
+    notes = []
+    for interval in (0, third, 7):
+        pc = (root + interval) % 12
+        octave = round((centre - pc) / 12.0)
+        notes.append(pc + 12 * octave)
+    return sorted(notes)
+
+
+def segments():
+    """Every chord with its start and length in beats."""
+    out = []
+    for bar, chords in enumerate(CHORDS):
+        each = 4.0 / len(chords)
+        for k, name in enumerate(chords):
+            out.append((bar * 4.0 + k * each, each, name, bar))
+    return out
+
+
+class Track:
+    """A stereo buffer that notes are added into."""
+
+    def __init__(self, beats):
+        self.n = int(round(beats * BEAT * RATE))
+        self.buf = np.zeros((self.n, 2))
+
+    def add(self, start_beat, mono, pan=0.0, level=1.0):
+        self.add_stereo(start_beat, sy.pan(mono, pan) * level)
+
+    def add_stereo(self, start_beat, x):
+        """Mix in at a beat; whatever rings past the end comes round to the start, as in the loop."""
+        i = int(round(start_beat * BEAT * RATE)) % self.n
+        head = min(len(x), self.n - i)
+        self.buf[i:i + head] += x[:head]
+        if head < len(x):
+            self.buf[:len(x) - head] += x[head:]
+
+
+# --- instruments ---
+
+def bell(freq, beats, velocity=1.0):
+    """The lead: a soft FM bell whose brightness fades as it rings."""
+    dur = beats * BEAT + 0.6
+    n = int(dur * RATE)
+    t = np.arange(n) / RATE
+    index = 1.6 * np.exp(-t / 0.18) + 0.25
+    tone = np.sin(2 * np.pi * freq * t + index * np.sin(2 * np.pi * freq * t))
+    tone += 0.15 * np.sin(2 * np.pi * 2 * freq * t) * np.exp(-t / 0.3)
+    env = sy.decay_env(n, 0.004, 0.55)
+    gate = np.clip((beats * BEAT + 0.12 - t) / 0.12, 0, 1)
+    return tone * env * gate * velocity
+
+
+def music_box(freq, beats):
+    n = int((beats * BEAT + 0.5) * RATE)
+    x = sy.partials(freq, n, [(1.0, 1.0, 0.0), (3.0, 0.2, 8.0), (5.04, 0.06, 14.0)])
+    return x * sy.decay_env(n, 0.002, 0.22)
+
+
+def pad(freqs, beats, ring=False):
+    """Warm held chord: two slightly detuned sines per note, slow in and out."""
+    dur = beats * BEAT
+    n = int((dur + 0.3) * RATE)
+    t = np.arange(n) / RATE
+    left, right = np.zeros(n), np.zeros(n)
+    for f in freqs:
+        left += np.sin(2 * np.pi * f * 0.998 * t) + 0.2 * np.sin(4 * np.pi * f * t)
+        right += np.sin(2 * np.pi * f * 1.002 * t) + 0.2 * np.sin(4 * np.pi * f * t + 1.0)
+    rise = np.clip(t / 0.08, 0, 1)
+    if ring:
+        env = rise * np.exp(-t / 0.7)
+    else:
+        env = rise * np.clip((dur + 0.3 - t) / 0.3, 0, 1)
+    return left * env, right * env
+
+
+def bass(freq, beats):
+    n = int((beats * BEAT + 0.05) * RATE)
+    t = np.arange(n) / RATE
+    # upper harmonics let the bass line be heard on small speakers too
+    x = (np.sin(2 * np.pi * freq * t) + 0.35 * np.sin(4 * np.pi * freq * t) * np.exp(-t / 0.15)
+         + 0.12 * np.sin(6 * np.pi * freq * t) * np.exp(-t / 0.08))
+    env = sy.decay_env(n, 0.006, 0.45) * np.clip((beats * BEAT + 0.05 - t) / 0.05, 0, 1)
+    return x * env
+
+
+def kick():
+    n = int(0.25 * RATE)
+    t = np.arange(n) / RATE
+    f = 45.0 + 75.0 * np.exp(-t / 0.03)
+    return np.sin(sy.phase_of(f, n)) * sy.decay_env(n, 0.002, 0.09)
+
+
+def brush(seed):
+    n = int(0.18 * RATE)
+    t = np.arange(n) / RATE
+    x = sy.spectral_filter(sy.noise(n, seed), sy.bandpass(1500.0, 6000.0)) * np.exp(-t / 0.05)
+    x += 0.3 * np.sin(2 * np.pi * 210.0 * t) * np.exp(-t / 0.03)
+    return sy.fade(x / np.max(np.abs(x)), 0.002, 0.02)
+
+
+def shaker(seed):
+    n = int(0.06 * RATE)
+    t = np.arange(n) / RATE
+    x = sy.spectral_filter(sy.noise(n, seed), sy.bandpass(5000.0, 9500.0))
+    env = np.clip(t / 0.008, 0, 1) * np.exp(-t / 0.018)
+    return sy.fade(x * env / np.max(np.abs(x)), 0.001, 0.01)
+
+
+# --- what each instrument plays ---
+
+def play_tune(track):
+    beat = 0.0
+    for bar, notes in enumerate(TUNE):
+        for k, (note, length) in enumerate(notes):
+            if note is not None:
+                accent = 1.0 if beat % 2 == 0 else 0.85
+                track.add(beat, bell(sy.note_hz(note + TRANSPOSE), length, accent), **LEAD)
+            beat += length
+
+
+def play_harmony(track):
+    last = len(CHORDS) - 1
+    for start, length, name, bar in segments():
+        notes = chord_notes(name)
+        ring = bar == last
+        left, right = pad([sy.note_hz(m + TRANSPOSE) for m in notes], length, ring)
+        track.add_stereo(start, np.stack([left, right], axis=1) * PAD["level"])
+        if ring:
+            continue
+        # the music box rolls up and down the chord in eighth notes
+        box = [m + BOX_OCTAVES * 12 for m in notes] + [notes[0] + (BOX_OCTAVES + 1) * 12]
+        for k in range(int(length * 2)):
+            note = box[BOX_PATTERN[k % len(BOX_PATTERN)]]
+            track.add(start + k * 0.5, music_box(sy.note_hz(note + TRANSPOSE), 0.5), **BOX)
+
+
+def play_bass(track):
+    segs = segments()
+    for idx, (start, length, name, bar) in enumerate(segs):
+        root = ROOTS[name[0]] + TRANSPOSE
+        root = 48 + (root % 12)
+        if root > 55:
+            root -= 12
+        fifth = root + 7
+        if idx == len(segs) - 1:
+            track.add(start, bass(sy.note_hz(root), 3.0), **BASS)
+            continue
+        if length >= 4:
+            pattern = [(0, root, 1.5), (1.5, fifth, 0.5), (2, root, 1.0), (3, fifth, 0.5), (3.5, root + 12, 0.5)]
+        else:
+            pattern = [(0, root, 1.0), (1, fifth, 1.0)]
+        for offset, note, dur in pattern:
+            track.add(start + offset, bass(sy.note_hz(note), dur * 0.9), **BASS)
+
+
+def play_drums(track):
+    bars = len(CHORDS)
+    k, br = kick(), [brush(20 + i) for i in range(4)]
+    shakes = [shaker(40 + i) for i in range(8)]
+    for bar in range(bars):
+        b0 = bar * 4.0
+        if bar == bars - 1:            # the last bar just lands and lets the tune ring out
+            track.add(b0, k, level=KICK["level"])
+            continue
+        intro = bar < len(INTRO)
+        for beat in (0, 2):
+            track.add(b0 + beat, k, level=KICK["level"] * (0.7 if intro else 1.0))
+        if not intro:
+            for beat in (1, 3):
+                track.add(b0 + beat, br[(bar + beat) % 4], **BRUSH)
+        for e in range(8):
+            accent = 1.0 if e % 2 else 0.55
+            track.add(b0 + e * 0.5, shakes[(bar * 8 + e) % 8] * accent, pan=SHAKER["pan"],
+                      level=SHAKER["level"])
+
+
+def song():
+    beats = len(CHORDS) * 4.0
+    track = Track(beats)
+    play_tune(track)
+    play_harmony(track)
+    play_bass(track)
+    play_drums(track)
+    dry = track.buf
+    wet = sy.room(dry, length=1.6, decay=0.4, seed=7, wrap=True)
+    mix = dry + REVERB_MIX * wet * np.max(np.abs(dry)) / max(np.max(np.abs(wet)), 1e-9)
+    mix = sy.spectral_filter(mix, sy.lowpass(SOFTEN_HZ, 1))
+    return sy.fade(sy.normalise(mix, PEAK_DB), 0.01, 0.25)
