@@ -7,12 +7,12 @@
 #include "shell/gameState.h"
 
 struct Button {
-    SDL_Rect box;        // the hot area; also where the highlight is drawn
-    SDL_Rect* clip;      // the highlight shown now: none or hoverClip
-    SDL_Rect* hoverClip; // its size is also the area the label is centred in
-    SDL_Surface* label;  // owned
-    Uint8 clicked;       // latched by a left release inside; only the owning screen clears it
-    Sint32 hovered;      // the hover blip has played for this stay of the pointer
+    SDL_Rect box;          // the hot area; also where the highlight is drawn
+    SDL_Rect* clip;        // the highlight shown now: none or hoverClip
+    SDL_Rect* hoverClip;   // its size is also the area the label is centred in
+    SDL_Surface* label;    // owned
+    Uint8 clicked;         // latched by a left release inside; only the owning screen clears it
+    Sint32 hovered;        // the hover blip has played for this stay of the pointer
     std::string labelText; // what label shows, so a set-up with the same text renders nothing
 
     // Renders the label and places the button; w and h of 0 take the highlight's size.
@@ -33,7 +33,7 @@ bool insideBox(const SDL_Rect& box, int px, int py);
 
 constexpr GameState kNoPressState = -1; // no left press waits for its release
 
-extern GameState leftPressState; // the screen that took the last left press; releases click only there
+extern GameState leftPressState; // the screen of the last left press; its release clicks only there
 
 // Called for every polled event before it is dispatched: notes the screen of a left press, so that
 // a release after a screen change does not click a button of the new screen.

@@ -77,8 +77,27 @@ static bool loadFont() {
     return font != nullptr || loadFailed(kFontFile);
 }
 
+// The MP3 decoder accepts any bytes and plays silence; a song file that does not open with an ID3
+// tag or an MPEG frame header is refused here, so a damaged file is named at start-up.
+static bool looksLikeMp3(const char* file) {
+    static constexpr Uint8 kSyncByte = 0xFF, kSyncMask = 0xE0;
+    Uint8 head[3] = {0, 0, 0};
+    SDL_RWops* stream = SDL_RWFromFile(file, "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    bool complete = SDL_RWread(stream, head, 1, sizeof head) == sizeof head;
+    SDL_RWclose(stream);
+    bool tagged = head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+    bool framed = head[0] == kSyncByte && (head[1] & kSyncMask) == kSyncMask;
+    if (complete && !tagged && !framed) {
+        SDL_SetError("not an MP3 file");
+    }
+    return complete && (tagged || framed);
+}
+
 static bool loadMusic(const char* file) {
-    backgroundMusic = Mix_LoadMUS(file);
+    backgroundMusic = looksLikeMp3(file) ? Mix_LoadMUS(file) : nullptr;
     return backgroundMusic != nullptr || loadFailed(file);
 }
 

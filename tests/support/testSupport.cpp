@@ -89,6 +89,9 @@ void HeadlessTest::TearDown() {
     }
     TTF_Quit();
     if (withAudio) {
+        // The mixer keeps its channel count across a close; dropping the channels first keeps a
+        // later test in the same process from touching freed ones.
+        Mix_AllocateChannels(0);
         Mix_CloseAudio();
     }
     SDL_Quit();

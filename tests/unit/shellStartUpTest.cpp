@@ -14,18 +14,24 @@ namespace {
 const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 constexpr int kRunMs = 1500;
 
-int lineCount(const std::string& text) {
-    int lines = 0;
-    for (char c : text) {
-        lines += c == '\n';
+// The game's own lines; a library (libpng) may write a line of its own before it.
+std::vector<std::string> gameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("nubelora: ", 0) == 0) {
+            lines.push_back(line);
+        }
     }
     return lines;
 }
 
 void expectOneLineNaming(const testing_support::ProcessResult& result, const std::string& file) {
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(lineCount(result.standardError), 1) << result.standardError;
-    EXPECT_NE(result.standardError.find("data/" + file), std::string::npos) << result.standardError;
+    std::vector<std::string> lines = gameLines(result.standardError);
+    ASSERT_EQ(lines.size(), 1u) << result.standardError;
+    EXPECT_NE(lines[0].find("data/" + file), std::string::npos) << lines[0];
 }
 
 std::string firstBytes(const std::string& file, std::size_t count) {
@@ -71,6 +77,7 @@ TEST(DamagedAsset, GarbageOrTruncatedFilesEndStartUpWithoutACrash) {
         {"ambience.ogg", firstBytes("ambience.ogg", 200)},
         {"Funny Pages.ttf", garbage},
         {"background_song.mp3", ""},
+        {"background_song.mp3", garbage},
     };
     for (const Case& c : cases) {
         ScratchGameDir dir;

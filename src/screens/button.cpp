@@ -1,0 +1,130 @@
+// The clickable text button: hot area, hover highlight and blip, and the latched click.
+#include "screens/button.h"
+
+#include <SDL_ttf.h>
+
+#include "screens/mainMenu.h"
+#include "screens/pauseScreen.h"
+#include "screens/screenSounds.h"
+#include "shell/assets.h"
+#include "shell/clips.h"
+
+GameState leftPressState = kNoPressState;
+
+bool insideBox(const SDL_Rect& box, int px, int py) {
+    return box.x < px && px < box.x + box.w && box.y < py && py < box.y + box.h;
+}
+
+void noteLeftPress() {
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        leftPressState = gameState;
+    }
+}
+
+static bool isLeftButtonEvent() {
+    return (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+           event.button.button == SDL_BUTTON_LEFT;
+}
+
+// The highlight follows the pointer; the blip plays once per stay. A blip the mixer cannot start
+// still counts as played, so a silent mixer is not asked again at every motion.
+static void followMotion(Button& button) {
+    if (!insideBox(button.box, event.motion.x, event.motion.y)) {
+        button.clip = &buttonClips[kNoHighlight];
+        button.hovered = 0;
+        return;
+    }
+    button.clip = button.hoverClip;
+    if (button.hovered == 0) {
+        playClickSound();
+        button.hovered = 1;
+    }
+}
+
+// A left press or release inside shows the highlight; whether it also clicks is decided apart.
+static bool highlightLeftButton(Button& button) {
+    if (!isLeftButtonEvent() || !insideBox(button.box, event.button.x, event.button.y)) {
+        return false;
+    }
+    button.clip = button.hoverClip;
+    return true;
+}
+
+// Only a release whose press was taken by this same screen clicks, and that press is then used
+// up, so one click never acts on two buttons nor twice on one.
+static void takeClick(Button& button) {
+    if (event.type != SDL_MOUSEBUTTONUP || leftPressState != gameState) {
+        return;
+    }
+    button.clicked = 1;
+    leftPressState = kNoPressState;
+    playClickSound();
+}
+
+static void replaceLabel(Button& button, const char* text) {
+    SDL_FreeSurface(button.label);
+    // An empty text has no rendering: such a button shows at most its highlight.
+    button.label = text[0] != '\0' ? TTF_RenderText_Solid(font, text, textColor) : nullptr;
+    button.labelText = text;
+}
+
+void Button::setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w, Uint16 h) {
+    // Screens set their buttons up every frame; the label is rendered again only when it changes
+    // (or when an earlier rendering failed).
+    if (labelText != text || (label == nullptr && text[0] != '\0')) {
+        replaceLabel(*this, text);
+    }
+    hoverClip = hover;
+    Uint16 hoverW = hover != nullptr ? hover->w : 0;
+    Uint16 hoverH = hover != nullptr ? hover->h : 0;
+    box.x = x;
+    box.y = y;
+    box.w = w != 0 ? w : hoverW;
+    box.h = h != 0 ? h : hoverH;
+    clip = &buttonClips[kNoHighlight];
+}
+
+void Button::handleEvent() {
+    if (event.type == SDL_MOUSEMOTION) {
+        followMotion(*this);
+    } else if (highlightLeftButton(*this)) {
+        takeClick(*this);
+    }
+}
+
+void Button::trackPointer() {
+    if (event.type == SDL_MOUSEMOTION) {
+        followMotion(*this);
+    } else {
+        highlightLeftButton(*this);
+    }
+}
+
+void Button::show() {
+    if (label != nullptr) {
+        // The label is centred on the highlight picture, which may be larger than the hot area.
+        int areaW = hoverClip != nullptr ? hoverClip->w : 0;
+        int areaH = hoverClip != nullptr ? hoverClip->h : 0;
+        Sint16 lx = static_cast<Sint16>(box.x + (areaW - label->w) / 2);
+        Sint16 ly = static_cast<Sint16>(box.y + (areaH - label->h) / 2);
+        applySurface(lx, ly, label, nullptr);
+    }
+    // A button never set up has no clip; a null clip would blit the whole sheet.
+    if (clip != nullptr) {
+        applySurface(box.x, box.y, buttonSheet, clip);
+    }
+}
+
+void Button::destroy() {
+    SDL_FreeSurface(label);
+    label = nullptr;
+    labelText.clear();
+}
+
+void destroyButtons() {
+    startButton.destroy();
+    exitButton.destroy();
+    onePlayerButton.destroy();
+    twoPlayerButton.destroy();
+    backButton.destroy();
+}

@@ -1,0 +1,60 @@
+// The high-score screen: the table row by row, names on the left, scores ending on one column.
+#include "screens/highScoreScreen.h"
+
+#include <SDL_ttf.h>
+#include <string>
+
+#include "scores/highScoreTable.h"
+#include "screens/centring.h"
+#include "screens/screenSounds.h"
+#include "shell/assets.h"
+#include "shell/captions.h"
+#include "shell/gameState.h"
+
+static constexpr Sint16 kHeadingY = 25;
+static constexpr Sint16 kColumnHeadingsY = 80;
+static constexpr int kFirstRowY = 120;
+static constexpr int kRowHeight = 40;
+static constexpr Sint16 kNameX = 70;
+static constexpr int kScoreRight = 570;
+
+// Rows are rendered afresh and released in the same frame, so the screen holds no text between
+// frames however long it stays.
+static void drawRow(HighScoreEntry& entry, std::size_t position) {
+    const std::string score = std::to_string(entry.score);
+    entry.nameSurface = TTF_RenderText_Solid(font, entry.name.c_str(), textColor);
+    entry.scoreSurface = TTF_RenderText_Solid(font, score.c_str(), textColor);
+    // Rows past the window's bottom wrap in 16 bits like every screen position; the blit cuts
+    // them off.
+    const Sint16 y = static_cast<Sint16>(kFirstRowY + kRowHeight * static_cast<int>(position));
+    if (entry.nameSurface != nullptr) {
+        applySurface(kNameX, y, entry.nameSurface, nullptr);
+    }
+    if (entry.scoreSurface != nullptr) {
+        applySurface(kScoreRight - entry.scoreSurface->w, y, entry.scoreSurface, nullptr);
+    }
+    SDL_FreeSurface(entry.nameSurface);
+    SDL_FreeSurface(entry.scoreSurface);
+    entry.nameSurface = nullptr;
+    entry.scoreSurface = nullptr;
+}
+
+void showHighScores() {
+    keepMusicPlaying();
+    applySurface(0, 0, menuBackground, nullptr);
+    showCentred(highScoreCaption, kHeadingY);
+    showCentred(tableHeadingsCaption, kColumnHeadingsY);
+    for (std::size_t i = 0; i < highScores.size(); ++i) {
+        drawRow(highScores[i], i);
+    }
+}
+
+void handleHighScoresEvent() {
+    bool enter = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN;
+    bool leftClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
+    if (!enter && !leftClick) {
+        return;
+    }
+    playClickSound();
+    gameState = STATE_MENU;
+}

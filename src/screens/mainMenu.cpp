@@ -1,0 +1,174 @@
+// The main menu: its two views of buttons, the d-key decorations and the start of every game.
+#include "screens/mainMenu.h"
+
+#include "play/coin.h"
+#include "play/collision.h"
+#include "play/obstacles.h"
+#include "play/player.h"
+#include "play/runTimer.h"
+#include "screens/centring.h"
+#include "screens/screenSounds.h"
+#include "screens/scrollingBackground.h"
+#include "shell/assets.h"
+#include "shell/captions.h"
+#include "shell/clips.h"
+#include "shell/window.h"
+
+Sint32 decorationsOn = 0;
+Button startButton;
+Button exitButton;
+Button onePlayerButton;
+Button twoPlayerButton;
+
+// START and EXIT answer on an area 50 pixels narrower and 30 lower than their highlight.
+static constexpr Uint16 kMenuButtonW = 230;
+static constexpr Uint16 kMenuButtonH = 110;
+static constexpr Sint16 kMenuButtonX = (kScreenWidth - kMenuButtonW) / 2;
+static constexpr Sint16 kStartButtonY = 160;
+static constexpr Sint16 kExitButtonY = 300;
+// 1P and 2P stand centred on a quarter and three quarters of the window's width.
+static constexpr int kOnePlayerColumn = kScreenWidth / 4;
+static constexpr int kTwoPlayerColumn = kScreenWidth * 3 / 4;
+static constexpr Sint16 kModeButtonY = 240;
+
+static constexpr Sint16 kHintX = 10;
+static constexpr int kHintBottom = 470;
+
+static constexpr Sint16 kStartX = 0;
+static constexpr Sint16 kSoloStartY = (kScreenHeight - kPlayerHeight) / 2;
+static constexpr Sint16 kPlayer1StartY = 160;
+static constexpr Sint16 kPlayer2StartY = 320;
+// An empty field counts one sprite; play spawns while the count is below maxSprites.
+static constexpr Sint32 kEmptyFieldSprites = 1;
+static constexpr Sint32 kFirstSpeedLevel = 0;
+
+void handleMenuEvent() {
+    startButton.handleEvent();
+    exitButton.handleEvent();
+    if (startButton.clicked != 0) {
+        onePlayerButton.handleEvent();
+        twoPlayerButton.handleEvent();
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            // The right button leads back from the mode choice; no press goes further.
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                startButton.clicked = 0;
+            }
+            return;
+        }
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_d) {
+        decorationsOn = decorationsOn != 0 ? 0 : 1;
+    }
+}
+
+// The decorations are obstacles that nothing collides with; switched off, the field is emptied.
+static void flyDecorations() {
+    if (decorationsOn == 0) {
+        obstacles.clear();
+        spriteCount = kEmptyFieldSprites;
+        return;
+    }
+    cullObstacles();
+    if (spriteCount < kDecorationLimit) {
+        spawnObstacle(kDecorationLevel);
+    }
+    for (Sprite& decoration : obstacles) {
+        moveSprite(decoration);
+        drawSprite(decoration);
+    }
+}
+
+static void drawTitleAndHint() {
+    applySurface(centredX(titlePicture->w), 0, titlePicture, nullptr);
+    applySurface(kHintX, kHintBottom - fullscreenHintCaption->h, fullscreenHintCaption, nullptr);
+}
+
+static void showStartExitView() {
+    startButton.setUp("START", kMenuButtonX, kStartButtonY, &buttonClips[kWideHighlight],
+                      kMenuButtonW, kMenuButtonH);
+    exitButton.setUp("EXIT", kMenuButtonX, kExitButtonY, &buttonClips[kWideHighlight], kMenuButtonW,
+                     kMenuButtonH);
+    startButton.trackPointer();
+    exitButton.trackPointer();
+    startButton.show();
+    exitButton.show();
+    // Here the mode of the last game ends, so the mode choice always opens with both flags clear.
+    onePlayerButton.clicked = 0;
+    twoPlayerButton.clicked = 0;
+}
+
+static void showModeChoice() {
+    // START and EXIT shrink to nothing: undrawn, and no pointer can reach them.
+    startButton.setUp("", 0, 0, nullptr, 0, 0);
+    exitButton.setUp("", 0, 0, nullptr, 0, 0);
+    SDL_Rect* small = &buttonClips[kSmallHighlight];
+    onePlayerButton.setUp("1P", static_cast<Sint16>(kOnePlayerColumn - small->w / 2), kModeButtonY,
+                          small);
+    twoPlayerButton.setUp("2P", static_cast<Sint16>(kTwoPlayerColumn - small->w / 2), kModeButtonY,
+                          small);
+    onePlayerButton.trackPointer();
+    twoPlayerButton.trackPointer();
+    onePlayerButton.show();
+    twoPlayerButton.show();
+    if (onePlayerButton.clicked != 0) {
+        startOnePlayerGame();
+    }
+    if (twoPlayerButton.clicked != 0) {
+        startTwoPlayerGame();
+    }
+}
+
+void menuFrame() {
+    keepMusicPlaying();
+    timer1.stop();
+    timer2.stop();
+    scrollBackground();
+    flyDecorations();
+    drawTitleAndHint();
+    if (startButton.clicked == 0) {
+        showStartExitView();
+    } else {
+        showModeChoice();
+    }
+    if (exitButton.clicked != 0) {
+        gameState = STATE_QUIT;
+    }
+}
+
+static void resetField() {
+    difficultyInterval = kFirstDifficultyInterval;
+    obstacles.clear();
+    spriteCount = kEmptyFieldSprites;
+    maxSprites = kFirstMaxSprites;
+    speedLevel = kFirstSpeedLevel;
+    coin.box.x = kCoinParkX;
+    coin.box.y = kCoinParkY;
+}
+
+static void restartTimer(RunTimer& timer) {
+    timer.score = 0;
+    timer.bonus = 0;
+    timer.start();
+}
+
+void startOnePlayerGame() {
+    gameState = STATE_PLAY;
+    resetPlayer(player1, kStartX, kSoloStartY);
+    resetField();
+    restartTimer(timer1);
+    // The two seconds of immunity at the start run from now.
+    hitTime1 = timer1.getTicks();
+    startButton.clicked = 0;
+}
+
+void startTwoPlayerGame() {
+    gameState = STATE_PLAY;
+    resetPlayer(player1, kStartX, kPlayer1StartY);
+    resetPlayer(player2, kStartX, kPlayer2StartY);
+    resetField();
+    restartTimer(timer1);
+    restartTimer(timer2);
+    hitTime1 = timer1.getTicks();
+    hitTime2 = timer2.getTicks();
+    startButton.clicked = 0;
+}

@@ -1,0 +1,62 @@
+// The pause screen: frozen timers, the play scene dissolving into the sky, and the way back.
+#include "screens/pauseScreen.h"
+
+#include <SDL_mixer.h>
+
+#include "play/runTimer.h"
+#include "screens/centring.h"
+#include "screens/mainMenu.h"
+#include "shell/assets.h"
+#include "shell/captions.h"
+#include "shell/clips.h"
+
+Button backButton;
+
+// Centres the wide highlight; the box reaches 20 pixels below the window.
+static constexpr Sint16 kBackButtonX = 180;
+static constexpr Sint16 kBackButtonY = 360;
+
+void handlePauseEvent() {
+    // Resuming is silent; only pausing plays a sound.
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+        gameState = STATE_PLAY;
+    }
+    backButton.handleEvent();
+    if (backButton.clicked != 0) {
+        backButton.clicked = 0;
+        gameState = STATE_MENU;
+    }
+}
+
+// The wind stops while paused; play starts it again on its return. A halt the mixer refuses
+// leaves the wind on, and the frame is drawn anyway.
+static void silenceAmbience() {
+    if (Mix_Playing(kAmbienceChannel) != 0) {
+        Mix_HaltChannel(kAmbienceChannel);
+    }
+}
+
+static void freezeTimers() {
+    timer1.pause();
+    if (isTwoPlayerGame()) {
+        timer2.pause();
+    }
+}
+
+// The screen is never cleared here: each frame lays the faint menu sky over the last one, so
+// the frozen scene fades step by step.
+static void fadeTowardsMenu() {
+    SDL_SetAlpha(pauseBackground, SDL_SRCALPHA, kPauseFadeAlpha);
+    applySurface(0, 0, pauseBackground, nullptr);
+}
+
+void pauseFrame() {
+    silenceAmbience();
+    freezeTimers();
+    fadeTowardsMenu();
+    applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
+    backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
+    // As on the menu, the highlight stays on while the pointer rests on the button.
+    backButton.trackPointer();
+    backButton.show();
+}

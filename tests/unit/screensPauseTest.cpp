@@ -1,0 +1,145 @@
+// The pause screen: ESC resumes, the back button abandons, timers and wind stand still, the fade.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "play/runTimer.h"
+#include "screens/mainMenu.h"
+#include "screens/pauseScreen.h"
+#include "shell/assets.h"
+#include "shell/captions.h"
+#include "shell/clips.h"
+#include "shell/gameState.h"
+#include "shell/window.h"
+#include "testSupport.h"
+
+using testing_support::makeSheet;
+using testing_support::ManualClock;
+using testing_support::screenPixel;
+using testing_support::setKeyEvent;
+using testing_support::setMouseEvent;
+
+namespace {
+
+constexpr Uint16 kOnButtonX = 320, kOnButtonY = 420;
+constexpr Uint16 kOffButtonX = 320, kOffButtonY = 100;
+
+// Ten seconds of silence, so every sound a test starts is still playing when it counts them.
+std::vector<Uint8> silence(22050 * 4 * 10);
+
+class ScreensPauseTest : public testing_support::HeadlessTest {
+  protected:
+    ScreensPauseTest() { withAudio = true; }
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        setClips();
+        buttonSheet = makeSheet(600, 200);
+        pauseBackground = makeSheet(640, 480);
+        pauseCaption = makeSheet(100, 30);
+        clickSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
+        ambienceSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
+        backButton = Button{};
+        twoPlayerButton = Button{};
+        timer1 = RunTimer{};
+        timer2 = RunTimer{};
+        leftPressState = kNoPressState;
+        gameState = STATE_PAUSE;
+    }
+    void TearDown() override {
+        destroyButtons();
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk** chunk : {&clickSound, &ambienceSound}) {
+            Mix_FreeChunk(*chunk);
+            *chunk = nullptr;
+        }
+        for (SDL_Surface** picture : {&buttonSheet, &pauseBackground, &pauseCaption}) {
+            SDL_FreeSurface(*picture);
+            *picture = nullptr;
+        }
+        // Closing the mixer keeps its channel count; with none left, a later test of this process
+        // that asks about a channel finds none instead of freed memory.
+        Mix_AllocateChannels(0);
+        HeadlessTest::TearDown();
+    }
+    void mouse(Uint8 type, Uint16 x, Uint16 y) {
+        setMouseEvent(type, x, y);
+        noteLeftPress();
+        handlePauseEvent();
+    }
+    bool highlighted() const { return backButton.clip == backButton.hoverClip; }
+    static int soundsPlaying() { return Mix_Playing(-1); }
+};
+
+} // namespace
+
+TEST_F(ScreensPauseTest, EscResumesPlayWithoutASound) {
+    pauseFrame();
+    setKeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+    noteLeftPress();
+    handlePauseEvent();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    EXPECT_EQ(soundsPlaying(), 0);
+}
+
+TEST_F(ScreensPauseTest, TheBackButtonAbandonsTheGameInTheEventHandling) {
+    pauseFrame();
+    mouse(SDL_MOUSEBUTTONDOWN, kOnButtonX, kOnButtonY);
+    mouse(SDL_MOUSEBUTTONUP, kOffButtonX, kOffButtonY);
+    EXPECT_EQ(gameState, STATE_PAUSE) << "a press inside and a release outside do nothing";
+
+    mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+    mouse(SDL_MOUSEMOTION, kOnButtonX + 10, kOnButtonY);
+    mouse(SDL_MOUSEBUTTONDOWN, kOnButtonX, kOnButtonY);
+    mouse(SDL_MOUSEBUTTONUP, kOnButtonX, kOnButtonY);
+    EXPECT_EQ(gameState, STATE_MENU);
+    EXPECT_EQ(backButton.clicked, 0) << "cleared as the screen is left";
+    EXPECT_EQ(soundsPlaying(), 2) << "one hover blip, one click";
+}
+
+TEST_F(ScreensPauseTest, TheHighlightFollowsThePointerFromFrameToFrame) {
+    mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+    pauseFrame();
+    EXPECT_TRUE(highlighted());
+    pauseFrame();
+    EXPECT_TRUE(highlighted());
+    EXPECT_EQ(soundsPlaying(), 1) << "the blip plays once per stay";
+    mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
+    pauseFrame();
+    EXPECT_FALSE(highlighted());
+}
+
+TEST_F(ScreensPauseTest, ThePauseAddsNothingToEitherScore) {
+    twoPlayerButton.clicked = 1;
+    timer1.start();
+    timer2.start();
+    ManualClock::advance(1000);
+    timer2.pause(); // player 2 is falling
+    ManualClock::advance(2000);
+    for (int frame = 0; frame < 100; ++frame) {
+        pauseFrame();
+        ManualClock::advance(33);
+    }
+    EXPECT_EQ(timer1.getTicks(), 3000);
+    EXPECT_EQ(timer2.getTicks(), 1000);
+    EXPECT_TRUE(timer2.paused);
+}
+
+TEST_F(ScreensPauseTest, TheWindStopsWhilePaused) {
+    ASSERT_NE(Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, -1, -1), -1) << Mix_GetError();
+    pauseFrame();
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
+}
+
+TEST_F(ScreensPauseTest, ThePlaySceneDissolvesGraduallyIntoTheSky) {
+    const Uint8 sky = 200;
+    SDL_FillRect(pauseBackground, nullptr, SDL_MapRGB(pauseBackground->format, sky, sky, sky));
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    auto brightness = [] { return static_cast<int>(screenPixel(5, 5) & 0xFF); };
+    pauseFrame();
+    int afterOneFrame = brightness();
+    EXPECT_LT(afterOneFrame, 10) << "the sky is laid on faintly";
+    for (int frame = 0; frame < 150; ++frame) {
+        pauseFrame();
+    }
+    EXPECT_GT(brightness(), sky / 2) << "and builds up over the frames";
+}
