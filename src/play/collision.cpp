@@ -2,9 +2,9 @@
 #include "play/collision.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "play/coin.h"
+#include "play/collisionMask.h"
 #include "play/obstacles.h"
 #include "shell/assets.h"
 #include "shell/window.h"
@@ -15,41 +15,15 @@ static constexpr int kNoTimeLimit = -1;
 Sint32 hitTime1 = 0;
 Sint32 hitTime2 = 0;
 
-static Uint32 rawPixel(const Uint8* address, int bytesPerPixel) {
-    switch (bytesPerPixel) {
-    case 1:
-        return address[0];
-    case 2: {
-        Uint16 value;
-        std::memcpy(&value, address, sizeof value);
-        return value;
-    }
-    case 3:
-        return address[0] + (address[1] << 8) + (address[2] << 16);
-    default: {
-        Uint32 value;
-        std::memcpy(&value, address, sizeof value);
-        return value;
-    }
-    }
-}
-
 bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {
-    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
+    const CollisionMask* mask = findCollisionMask(surface);
+    if (mask == nullptr) {
+        return readPixelIsTransparent(surface, x, y);
+    }
+    if (x < 0 || y < 0 || x >= mask->w || y >= mask->h) {
         return true;
     }
-    bool locked = SDL_MUSTLOCK(surface);
-    if (locked && SDL_LockSurface(surface) != 0) {
-        return true; // pixels that cannot be reached are not drawn either
-    }
-    int bytesPerPixel = surface->format->BytesPerPixel;
-    const Uint8* address =
-        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytesPerPixel;
-    Uint32 value = rawPixel(address, bytesPerPixel);
-    if (locked) {
-        SDL_UnlockSurface(surface);
-    }
-    return value == surface->format->colorkey;
+    return mask->opaque[static_cast<std::size_t>(y) * mask->w + x] == 0;
 }
 
 // Whether the picture drawn at box shows an opaque pixel at screen point (x, y) inside the box.

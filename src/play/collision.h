@@ -10,7 +10,8 @@ constexpr Sint32 kImmunityMs = 2000;
 extern Sint32 hitTime1; // timer1's ticks at player 1's last hit or start
 extern Sint32 hitTime2; // timer2's ticks at player 2's last hit or start
 
-// Whether pixel (x, y) of the surface equals its colour key; a pixel outside counts as see-through.
+// Whether pixel (x, y) of the surface equals its colour key, from its mask where it has one; a
+// pixel outside counts as see-through.
 bool pixelIsTransparent(SDL_Surface* surface, int x, int y);
 // Whether two drawn pictures share an opaque point on the 4-pixel grid over their boxes' overlap.
 // Each picture is read inside its clip (null: the whole surface), as it is drawn.

@@ -26,9 +26,3 @@ void drawSprite(Sprite& sprite) {
         sprite.frame = 0;
     }
 }
-
-void setPictureAlpha(SDL_Surface* picture, Uint8 alpha) {
-    if (picture != nullptr) {
-        SDL_SetAlpha(picture, SDL_SRCALPHA, alpha);
-    }
-}

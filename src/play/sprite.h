@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "shell/assets.h"
+
 struct Sprite {
     SDL_Rect box;         // position and size; for obstacles and the coin the clip's size
     SDL_Surface* picture; // the sheet, owned by the assets
@@ -23,5 +25,3 @@ Sprite createSprite();
 void moveSprite(Sprite& sprite);
 // Blits the clip at the box; an animated sprite then steps its frame.
 void drawSprite(Sprite& sprite);
-// Sets a sheet's per-surface alpha; a sprite that has no picture yet has nothing to fade.
-void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);

@@ -46,7 +46,7 @@ static void freezeTimers() {
 // The screen is never cleared here: each frame lays the faint menu sky over the last one, so
 // the frozen scene fades step by step.
 static void fadeTowardsMenu() {
-    SDL_SetAlpha(pauseBackground, SDL_SRCALPHA, kPauseFadeAlpha);
+    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
     applySurface(0, 0, pauseBackground, nullptr);
 }
 

@@ -41,10 +41,23 @@ SDL_Surface* loadImage(const char* file) {
     // Converting once here keeps every blit of a frame free of format conversion.
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
+    // Run-length encoding skips the white runs at blit time: a full-screen keyed picture then
+    // costs a small fraction of a per-pixel key test.
     if (converted != nullptr) {
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                        SDL_MapRGB(converted->format, 255, 255, 255));
     }
     return converted;
+}
+
+void setPictureAlpha(SDL_Surface* picture, Uint8 alpha) {
+    if (picture == nullptr) {
+        return;
+    }
+    // SDL blends run-length encoded pictures with other roundings than plain ones, so a faded
+    // picture is drawn plain; an opaque one keeps (or regains) its encoding.
+    Uint32 encoding = alpha == SDL_ALPHA_OPAQUE ? SDL_RLEACCEL : 0;
+    SDL_SetAlpha(picture, SDL_SRCALPHA | encoding, alpha);
 }
 
 void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {

@@ -36,6 +36,8 @@ extern const char* const kFontFile; // opened at 28 points for font, at 20 for t
 
 // Loads a picture converted to the screen's format, white as its colour key; null on failure.
 SDL_Surface* loadImage(const char* file);
+// Sets a picture's per-surface alpha, keeping its run-length encoding; a null picture is skipped.
+void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);
 // Blits the whole source, or its clip rectangle, with its top-left corner at (x, y).
 void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // Loads every asset, then the high-score table. False at the first asset that fails; SDL's error

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "play/collisionMask.h"
 #include "play/playFrame.h"
 #include "play/player.h"
 #include "screens/button.h"
@@ -66,6 +67,7 @@ static bool loadEverything(Shell& shell) {
         return reportFailure("start-up");
     }
     setClips();
+    buildCollisionMasks();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
     if (!renderCaptions()) {
@@ -210,6 +212,7 @@ PassResult runMainLoopPass(Shell& shell) {
 
 void shutDown(Shell& shell) {
     destroyButtons();
+    freeCollisionMasks();
     cleanUp();
     shell.nameField.destroy();
 }

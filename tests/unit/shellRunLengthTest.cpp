@@ -1,0 +1,121 @@
+// Run-length encoded pictures draw exactly the pixels of plain colour-keyed ones, at every alpha
+// the game uses, and the collision masks answer exactly what reading the sheets answers.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "play/collisionMask.h"
+#include "shell/assets.h"
+#include "shell/window.h"
+#include "testSupport.h"
+
+namespace {
+
+const char* const kPictures[] = {"background.png", "title.png",      "menu_background.png",
+                                 "character.png",  "character1.png", "heart.png",
+                                 "object.png",     "coin.png",       "buttonSheet.png",
+                                 "ourface.png"};
+const Uint8 kAlphas[] = {255, 100, 5}; // opaque, immune characters and hearts, the pause fade
+
+std::string dataFile(const char* name) {
+    return std::string(NUBELORA_DATA_DIR) + "/" + name;
+}
+
+// The picture as it was loaded before run-length encoding: converted, keyed, nothing else.
+SDL_Surface* loadPlain(const char* file) {
+    SDL_Surface* loaded = IMG_Load(file);
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+    return converted;
+}
+
+std::vector<Uint32> screenPixels() {
+    SDL_LockSurface(screen);
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < screen->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(screen->pixels) +
+                                                            y * screen->pitch);
+        pixels.insert(pixels.end(), row, row + screen->w);
+    }
+    SDL_UnlockSurface(screen);
+    return pixels;
+}
+
+// Draws the picture over the sky at a few places, some cut by the screen's edges.
+// The plain picture gets its alpha as the game always set it; the encoded one through the game.
+std::vector<Uint32> drawOverSky(SDL_Surface* sky, SDL_Surface* picture, Uint8 alpha,
+                                bool runLength) {
+    SDL_BlitSurface(sky, nullptr, screen, nullptr);
+    if (runLength) {
+        setPictureAlpha(picture, alpha);
+    } else {
+        SDL_SetAlpha(picture, SDL_SRCALPHA, alpha);
+    }
+    const int places[][2] = {{0, 0}, {-37, 211}, {500, -20}, {123, 301}};
+    for (const auto& place : places) {
+        SDL_Rect at = {static_cast<Sint16>(place[0]), static_cast<Sint16>(place[1]), 0, 0};
+        SDL_BlitSurface(picture, nullptr, screen, &at);
+    }
+    return screenPixels();
+}
+
+class RunLength : public testing_support::HeadlessTest {};
+
+} // namespace
+
+TEST_F(RunLength, EveryPictureDrawsTheSamePixelsAsBefore) {
+    SDL_Surface* sky = loadPlain(dataFile("background.png").c_str());
+    for (const char* name : kPictures) {
+        SDL_Surface* encoded = loadImage(dataFile(name).c_str());
+        SDL_Surface* plain = loadPlain(dataFile(name).c_str());
+        ASSERT_NE(encoded, nullptr) << name;
+        std::vector<Uint32> unfaded = drawOverSky(sky, loadPlain(dataFile(name).c_str()), 0, true);
+        EXPECT_TRUE(unfaded == drawOverSky(sky, encoded, 0, true)) << name << " never faded";
+        for (Uint8 alpha : kAlphas) {
+            std::vector<Uint32> before = drawOverSky(sky, plain, alpha, false);
+            std::vector<Uint32> after = drawOverSky(sky, encoded, alpha, true);
+            EXPECT_TRUE(before == after) << name << " at alpha " << int(alpha);
+        }
+        SDL_FreeSurface(encoded);
+        SDL_FreeSurface(plain);
+    }
+    SDL_FreeSurface(sky);
+}
+
+TEST_F(RunLength, APictureIsEncodedWhileOpaqueAndPlainWhileFaded) {
+    SDL_Surface* hero = loadImage(dataFile("character.png").c_str());
+    ASSERT_TRUE(hero->flags & SDL_RLEACCELOK);
+    const struct {
+        Uint8 alpha;
+        bool encoded;
+    } steps[] = {{255, true}, {100, false}, {255, true}, {5, false}};
+    for (const auto& step : steps) {
+        setPictureAlpha(hero, step.alpha);
+        EXPECT_EQ((hero->flags & SDL_RLEACCELOK) != 0, step.encoded) << int(step.alpha);
+    }
+    SDL_FreeSurface(hero);
+}
+
+TEST_F(RunLength, TheMasksAnswerWhatReadingEveryPixelAnswers) {
+    const char* sheets[] = {"character.png", "character1.png", "object.png", "coin.png"};
+    for (const char* name : sheets) {
+        SDL_Surface* sheet = loadImage(dataFile(name).c_str());
+        addCollisionMask(sheet);
+        const CollisionMask* mask = findCollisionMask(sheet);
+        ASSERT_NE(mask, nullptr) << name;
+        int mismatches = 0, opaque = 0;
+        for (int y = 0; y < sheet->h; ++y) {
+            for (int x = 0; x < sheet->w; ++x) {
+                bool masked = mask->opaque[static_cast<std::size_t>(y) * mask->w + x] == 0;
+                mismatches += masked != readPixelIsTransparent(sheet, x, y);
+                opaque += !masked;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << name;
+        EXPECT_GT(opaque, 0) << name << " has something to collide with";
+        freeCollisionMasks();
+        SDL_FreeSurface(sheet);
+    }
+}
