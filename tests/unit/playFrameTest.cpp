@@ -16,6 +16,7 @@
 #include "shell/clips.h"
 #include "shell/gameState.h"
 #include "shell/window.h"
+#include "testData.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;
@@ -24,6 +25,7 @@ using testing_support::ManualClock;
 using testing_support::paintOpaque;
 using testing_support::screenPixel;
 using testing_support::ScriptedDice;
+using testing_support::silentWave;
 
 namespace {
 
@@ -260,34 +262,6 @@ TEST_F(PlayFrameTest, CharactersPushOnlyWhenNeitherIsImmuneOrFalling) {
 }
 
 namespace {
-
-// A second of silence as a WAV file in memory, for music the mixer can load without files.
-std::vector<Uint8> silentWave() {
-    const Uint32 rate = 22050, channels = 2, bytes = 2, samples = rate;
-    const Uint32 dataSize = samples * channels * bytes;
-    std::vector<Uint8> wave;
-    auto text = [&](const char* four) { wave.insert(wave.end(), four, four + 4); };
-    auto number = [&](Uint32 value, int size) {
-        for (int i = 0; i < size; ++i) {
-            wave.push_back(static_cast<Uint8>(value >> (8 * i)));
-        }
-    };
-    text("RIFF");
-    number(36 + dataSize, 4);
-    text("WAVE");
-    text("fmt ");
-    number(16, 4);
-    number(1, 2); // PCM
-    number(channels, 2);
-    number(rate, 4);
-    number(rate * channels * bytes, 4);
-    number(channels * bytes, 2);
-    number(8 * bytes, 2);
-    text("data");
-    number(dataSize, 4);
-    wave.resize(wave.size() + dataSize, 0);
-    return wave;
-}
 
 class PlayFrameSoundTest : public PlayFrameTest {
   protected:

@@ -6,29 +6,16 @@
 
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "testData.h"
 #include "testSupport.h"
 
 using testing_support::ScratchGameDir;
 
 namespace {
 
-using Rows = std::vector<std::pair<std::string, Sint32>>;
-
-HighScoreTable tableOf(const Rows& rows) {
-    HighScoreTable table;
-    for (const auto& row : rows) {
-        table.push_back(HighScoreEntry{row.first, row.second, nullptr, nullptr});
-    }
-    return table;
-}
-
-Rows rowsOf(const HighScoreTable& table) {
-    Rows rows;
-    for (const HighScoreEntry& entry : table) {
-        rows.emplace_back(entry.name, entry.score);
-    }
-    return rows;
-}
+using testing_support::Rows;
+using testing_support::rowsOf;
+using testing_support::tableOf;
 
 Rows read(const std::string& text) {
     std::istringstream in(text);

@@ -12,6 +12,7 @@
 #include "shell/captions.h"
 #include "shell/gameState.h"
 #include "shell/window.h"
+#include "testData.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;
@@ -21,26 +22,12 @@ using testing_support::setKeyEvent;
 
 namespace {
 
-using Rows = std::vector<std::pair<std::string, Sint32>>;
+using testing_support::Rows;
+using testing_support::rowsOf;
+using testing_support::tableOf;
 
 const Rows kFullTable = {{"A", 700}, {"B", 600}, {"C", 500}, {"D", 400},
                          {"E", 300}, {"F", 200}, {"G", 100}};
-
-HighScoreTable tableOf(const Rows& rows) {
-    HighScoreTable table;
-    for (const auto& row : rows) {
-        table.push_back(HighScoreEntry{row.first, row.second, nullptr, nullptr});
-    }
-    return table;
-}
-
-Rows rowsOf(const HighScoreTable& table) {
-    Rows rows;
-    for (const HighScoreEntry& entry : table) {
-        rows.emplace_back(entry.name, entry.score);
-    }
-    return rows;
-}
 
 std::string fileOf(const Rows& rows) {
     std::string text;

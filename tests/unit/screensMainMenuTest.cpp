@@ -17,6 +17,7 @@
 #include "shell/clips.h"
 #include "shell/gameState.h"
 #include "shell/window.h"
+#include "testData.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;
@@ -24,6 +25,7 @@ using testing_support::ManualClock;
 using testing_support::ScriptedDice;
 using testing_support::setKeyEvent;
 using testing_support::setMouseEvent;
+using testing_support::silentWave;
 
 namespace {
 
@@ -358,34 +360,6 @@ TEST_F(ScreensMenuTest, TheClickThatLeavesTheHighScoresDoesNotPressStart) {
 }
 
 namespace {
-
-// A WAV file in memory: the mixer can loop it as music, so a test need not ship a song.
-std::vector<Uint8> silentWave(Uint32 seconds) {
-    const Uint32 rate = 22050, channels = 2, bytesPerSample = 2;
-    const Uint32 dataSize = seconds * rate * channels * bytesPerSample;
-    std::vector<Uint8> wave;
-    auto text = [&wave](const char* four) { wave.insert(wave.end(), four, four + 4); };
-    auto number = [&wave](Uint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            wave.push_back(static_cast<Uint8>(value >> (8 * i)));
-        }
-    };
-    text("RIFF");
-    number(36 + dataSize, 4);
-    text("WAVE");
-    text("fmt ");
-    number(16, 4);
-    number(1, 2); // plain PCM
-    number(channels, 2);
-    number(rate, 4);
-    number(rate * channels * bytesPerSample, 4);
-    number(channels * bytesPerSample, 2);
-    number(8 * bytesPerSample, 2);
-    text("data");
-    number(dataSize, 4);
-    wave.resize(wave.size() + dataSize, 0);
-    return wave;
-}
 
 class ScreensMenuMusicTest : public ScreensMenuTest {
   protected:
