@@ -46,8 +46,11 @@ void handleMenuEvent() {
     startButton.handleEvent();
     exitButton.handleEvent();
     if (startButton.clicked != 0) {
-        onePlayerButton.handleEvent();
-        twoPlayerButton.handleEvent();
+        // One game at a time: once a mode is clicked, a second click in the same pass waits.
+        if (!isOnePlayerGame() && !isTwoPlayerGame()) {
+            onePlayerButton.handleEvent();
+            twoPlayerButton.handleEvent();
+        }
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // The right button leads back from the mode choice; no press goes further.
             if (event.button.button == SDL_BUTTON_RIGHT) {

@@ -333,6 +333,18 @@ TEST_F(ScreensMenuTest, AStartClickInsideAModeButtonOnlyOpensTheChoice) {
     }
 }
 
+TEST_F(ScreensMenuTest, TwoModeClicksInOnePassStartOnlyTheFirstGame) {
+    frame();
+    click(kStartX, kStartY);
+    frame();
+    click(kOnePlayerX, kOnePlayerY);
+    click(kTwoPlayerX, kTwoPlayerY);
+    frame();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    EXPECT_TRUE(isOnePlayerGame());
+    EXPECT_FALSE(isTwoPlayerGame()) << "exactly one mode flag is set while a game runs";
+}
+
 TEST_F(ScreensMenuTest, BackToTheMenuAtAPointExitCoversDoesNotQuit) {
     gameState = STATE_PAUSE;
     frame();
