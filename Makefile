@@ -58,3 +58,8 @@ bench: setup
 
 clean:
 	@rm -rf build build-sanitized build-fuzz build-bench
+
+# The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
+.PHONY: package
+package: build
+	@cd build && cpack -G DEB

@@ -1,0 +1,289 @@
+#!/bin/sh
+# Builds the DEB, checks what it ships, unpacks it into a scratch root and plays it as two users.
+# Usage: packageTest.sh BUILD_DIR EXPECTED_CONTENTS. Needs root (it plays as other users).
+set -eu
+
+BUILD_DIR=$1
+EXPECTED_CONTENTS=$2
+
+SKIPPED=77
+PLAYER_ONE=65534
+PLAYER_TWO=65533
+# Away from the displays the end-to-end harness takes (90 up to about 600).
+FIRST_DISPLAY=700
+LAST_DISPLAY=799
+XVFB_START_TENTHS=100
+WINDOW_TIMEOUT_S=30
+GAME_TIMEOUT_S=60
+REFUSAL_TIMEOUT_S=15
+# cpack builds whatever is not built yet before it packs.
+CPACK_TIMEOUT_S=300
+SETTLE_S=0.7
+# Inside the hot area of the menu's EXIT button (x 206..434, y 301..409).
+EXIT_X=320
+EXIT_Y=355
+SEEDED_TABLE='ACE#300'
+SDL_LIBRARIES='libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0'
+FONT_PACKAGE=fonts-comic-neue
+INSTALLED_DATA=usr/share/games/nubelora/data
+
+failures=0
+tmp=''
+xvfb_pid=''
+game_pid=''
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+give_up() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cleanup() {
+    if [ -n "$game_pid" ]; then
+        kill "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    if [ -n "$tmp" ]; then
+        rm -rf -- "$tmp"
+    fi
+}
+
+make_scratch() {
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/nubelora-package.XXXXXX")
+    # The players must reach the unpacked game and their homes below it.
+    chmod 755 "$tmp"
+}
+
+build_package() {
+    (cd "$BUILD_DIR" && timeout "$CPACK_TIMEOUT_S" cpack -G DEB -B "$tmp/package" >"$tmp/cpack.log" 2>&1) ||
+        { cat "$tmp/cpack.log" >&2; give_up "cpack could not build the package"; }
+    set -- "$tmp"/package/nubelora_*.deb
+    [ -f "$1" ] || give_up "cpack made no nubelora_*.deb"
+    deb=$1
+    echo "package: ${deb##*/}, $(stat -c %s "$deb") bytes"
+}
+
+check_contents() {
+    grep -v '^#' "$EXPECTED_CONTENTS" | sort >"$tmp/expected"
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | sort >"$tmp/shipped"
+    if ! diff -u "$tmp/expected" "$tmp/shipped" >"$tmp/contents.diff"; then
+        cat "$tmp/contents.diff" >&2
+        fail "the package holds other paths than the expected ones (- expected, + shipped)"
+    fi
+    if dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner | awk '$2 != "0/0"' | grep -q .; then
+        fail "the package holds paths not owned by root"
+    fi
+}
+
+check_control() {
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for package in $SDL_LIBRARIES $FONT_PACKAGE; do
+        case ", $depends," in
+            *", $package "* | *", $package,"*) ;;
+            *) fail "Depends lacks $package: $depends" ;;
+        esac
+    done
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+}
+
+unpack() {
+    dpkg-deb -x "$deb" "$tmp/root"
+    root=$(readlink -f "$tmp/root")
+    assets=$root/$INSTALLED_DATA
+    desktop-file-validate "$root/usr/share/applications/nubelora.desktop" ||
+        fail "the desktop entry does not validate"
+    grep -qx 'Categories=Game;ArcadeGame;' "$root/usr/share/applications/nubelora.desktop" ||
+        fail "the desktop entry is not in Game;ArcadeGame;"
+    file "$root/usr/share/icons/hicolor/32x32/apps/nubelora.png" | grep -q 'PNG image data, 32 x 32' ||
+        fail "the theme's icon is no 32 x 32 PNG"
+    [ -e "$assets/Funny Pages.ttf" ] || fail "the font link does not reach Debian's font"
+}
+
+start_xvfb() {
+    n=$FIRST_DISPLAY
+    while [ "$n" -le "$LAST_DISPLAY" ]; do
+        if [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 640x480x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            tenths=0
+            while kill -0 "$xvfb_pid" 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$n" ] &&
+                [ "$tenths" -lt "$XVFB_START_TENTHS" ]; do
+                sleep 0.1
+                tenths=$((tenths + 1))
+            done
+            if kill -0 "$xvfb_pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$n" ]; then
+                display=:$n
+                return 0
+            fi
+            # Another server took the display between the look and the start.
+            kill "$xvfb_pid" 2>/dev/null || true
+            wait "$xvfb_pid" 2>/dev/null || true
+            xvfb_pid=''
+        fi
+        n=$((n + 1))
+    done
+    give_up "no free X display between :$FIRST_DISPLAY and :$LAST_DISPLAY"
+}
+
+make_home() {
+    mkdir "$tmp/$2"
+    chown "$1:$1" "$tmp/$2"
+    echo "$tmp/$2"
+}
+
+# as_player UID HOME [VAR=VALUE...]: runs the installed launcher as that user, from HOME, with a
+# clean environment; a game that does not end in time is killed.
+as_player() {
+    uid=$1
+    home=$2
+    shift 2
+    cd "$home"
+    exec timeout --kill-after=5 "$GAME_TIMEOUT_S" setpriv --reuid="$uid" --regid="$uid" --clear-groups \
+        env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" SDL_AUDIODRIVER=dummy "$@" \
+        "$root/usr/games/nubelora"
+}
+
+inode() {
+    stat -c %i "$1" 2>/dev/null || echo none
+}
+
+# play UID HOME TABLE [VAR=VALUE...]: starts the game, waits for its window and leaves it by EXIT.
+play() {
+    uid=$1
+    home=$2
+    table=$3
+    shift 3
+    (as_player "$uid" "$home" "$@") >"$tmp/game.out" 2>"$tmp/game.err" &
+    game_pid=$!
+    if ! DISPLAY=$display timeout "$WINDOW_TIMEOUT_S" \
+        xdotool search --sync --onlyvisible --name '^Nubelora$' >/dev/null 2>&1; then
+        cat "$tmp/game.err" >&2
+        give_up "the game's window did not appear for user $uid"
+    fi
+    before=$(inode "$table")
+    sleep "$SETTLE_S"
+    DISPLAY=$display xdotool mousemove "$EXIT_X" "$EXIT_Y"
+    sleep "$SETTLE_S"
+    DISPLAY=$display xdotool click 1
+    end_game "$uid"
+    [ "$(inode "$table")" != "$before" ] || fail "the game did not save the table of user $uid"
+}
+
+end_game() {
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=''
+    [ "$status" -eq 0 ] || { cat "$tmp/game.err" >&2; fail "user $1's game ended with $status"; }
+}
+
+# check_player_dir UID DATA [OWN_FILE...]: data/ holds links to every installed asset, the
+# player's own table and nothing else.
+check_player_dir() {
+    uid=$1
+    data=$2
+    shift 2
+    [ -f "$data/high_score.txt" ] && [ ! -L "$data/high_score.txt" ] ||
+        { fail "no high-score file of user $uid in $data"; return; }
+    [ "$(stat -c %u "$data/high_score.txt")" = "$uid" ] || fail "the table in $data is not user $uid's"
+    { ls -A "$assets"; echo high_score.txt; for own in "$@"; do echo "$own"; done; } |
+        sort >"$tmp/wanted"
+    ls -A "$data" | sort >"$tmp/found"
+    diff -u "$tmp/wanted" "$tmp/found" >&2 || fail "$data does not hold what it should"
+    for asset in "$assets"/*; do
+        link=$data/${asset##*/}
+        [ -L "$link" ] && [ "$(readlink "$link")" = "$asset" ] || fail "$link does not link to $asset"
+    done
+}
+
+# refuses NAME [VAR=VALUE...]: the launcher must stop with one line on stderr and result 1.
+refuses() {
+    name=$1
+    shift
+    status=0
+    (cd "$tmp" && timeout "$REFUSAL_TIMEOUT_S" setpriv --reuid="$PLAYER_ONE" --regid="$PLAYER_ONE" \
+        --clear-groups env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" \
+        "$root/usr/games/nubelora") >/dev/null 2>"$tmp/refusal.err" || status=$?
+    lines=$(wc -l <"$tmp/refusal.err")
+    if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -q '^nubelora: ' "$tmp/refusal.err"; then
+        cat "$tmp/refusal.err" >&2
+        fail "$name: result $status with $lines lines on stderr, not 1 with one line"
+    fi
+}
+
+# A home for the first player played twice: the second run finds stale links and its own files.
+check_first_player() {
+    home1=$(make_home "$PLAYER_ONE" home-one)
+    data1=$home1/.local/share/nubelora/data
+    play "$PLAYER_ONE" "$home1" "$data1/high_score.txt"
+    check_player_dir "$PLAYER_ONE" "$data1"
+
+    printf '%s\n' "$SEEDED_TABLE" >"$data1/high_score.txt"
+    printf 'mine\n' >"$data1/notes.txt"
+    ln -s "$assets/retired.png" "$data1/retired.png"
+    ln -sfn /nowhere/coin.png "$data1/coin.png"
+    chown -h "$PLAYER_ONE:$PLAYER_ONE" "$data1/high_score.txt" "$data1/notes.txt" \
+        "$data1/retired.png" "$data1/coin.png"
+    # A relative XDG_DATA_HOME is no data home at all.
+    play "$PLAYER_ONE" "$home1" "$data1/high_score.txt" XDG_DATA_HOME=relative
+    [ "$(cat "$data1/high_score.txt")" = "$SEEDED_TABLE" ] || fail "the second run lost the table"
+    [ ! -e "$home1/relative" ] || fail "the launcher took a relative XDG_DATA_HOME"
+    check_player_dir "$PLAYER_ONE" "$data1" notes.txt
+}
+
+check_second_player() {
+    home2=$(make_home "$PLAYER_TWO" home-two)
+    data2=$home2/xdg/nubelora/data
+    play "$PLAYER_TWO" "$home2" "$data2/high_score.txt" XDG_DATA_HOME="$home2/xdg"
+    check_player_dir "$PLAYER_TWO" "$data2"
+    [ ! -e "$home2/.local" ] || fail "the launcher ignored an absolute XDG_DATA_HOME"
+    [ "$(cat "$data1/high_score.txt")" = "$SEEDED_TABLE" ] ||
+        fail "the second user's game changed the first user's table"
+}
+
+check_refusals() {
+    printf 'not a directory\n' >"$tmp/plain-file"
+    locked=$tmp/locked-data/.local/share/nubelora/data
+    mkdir -p "$tmp/locked-home" "$locked"
+    # Even with every link and a table in place, the game could not save the next table.
+    for asset in "$assets"/*; do
+        ln -s "$asset" "$locked/${asset##*/}"
+    done
+    : >"$locked/high_score.txt"
+    refuses "no HOME"
+    refuses "a relative HOME" HOME=home
+    refuses "a missing HOME" HOME="$tmp/missing"
+    refuses "a HOME through a file" HOME="$tmp/plain-file/home"
+    refuses "an unwritable HOME" HOME="$tmp/locked-home"
+    refuses "an unwritable data directory" HOME="$tmp/locked-data"
+    refuses "an XDG_DATA_HOME through a file" HOME="$tmp/locked-home" XDG_DATA_HOME="$tmp/plain-file/x"
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the package test plays as other users and needs root"
+    exit "$SKIPPED"
+fi
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+make_scratch
+build_package
+check_contents
+check_control
+unpack
+check_refusals
+start_xvfb
+check_first_player
+check_second_player
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures package checks failed" >&2
+    exit 1
+fi
+echo "the package ships what it should and keeps each player's scores apart"
