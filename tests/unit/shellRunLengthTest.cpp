@@ -43,15 +43,18 @@ std::vector<Uint32> screenPixels() {
     return pixels;
 }
 
-// Draws the picture over the sky at a few places, some cut by the screen's edges.
-// The plain picture gets its alpha as the game always set it; the encoded one through the game.
-std::vector<Uint32> drawOverSky(SDL_Surface* sky, SDL_Surface* picture, Uint8 alpha,
-                                bool runLength) {
+constexpr int kAsLoaded = -1; // no alpha set since loading: the menu's pictures
+
+// Draws the picture over the sky at a few places, some cut by the screen's edges. The plain
+// picture gets its alpha as the game always set it; the encoded one through the game.
+std::vector<Uint32> drawOverSky(SDL_Surface* sky, SDL_Surface* picture, int alpha, bool runLength) {
     SDL_BlitSurface(sky, nullptr, screen, nullptr);
-    if (runLength) {
-        setPictureAlpha(picture, alpha);
+    if (alpha == kAsLoaded) {
+        // left as loaded
+    } else if (runLength) {
+        setPictureAlpha(picture, static_cast<Uint8>(alpha));
     } else {
-        SDL_SetAlpha(picture, SDL_SRCALPHA, alpha);
+        SDL_SetAlpha(picture, SDL_SRCALPHA, static_cast<Uint8>(alpha));
     }
     const int places[][2] = {{0, 0}, {-37, 211}, {500, -20}, {123, 301}};
     for (const auto& place : places) {
@@ -71,8 +74,9 @@ TEST_F(RunLength, EveryPictureDrawsTheSamePixelsAsBefore) {
         SDL_Surface* encoded = loadImage(dataFile(name).c_str());
         SDL_Surface* plain = loadPlain(dataFile(name).c_str());
         ASSERT_NE(encoded, nullptr) << name;
-        std::vector<Uint32> unfaded = drawOverSky(sky, loadPlain(dataFile(name).c_str()), 0, true);
-        EXPECT_TRUE(unfaded == drawOverSky(sky, encoded, 0, true)) << name << " never faded";
+        EXPECT_TRUE(drawOverSky(sky, plain, kAsLoaded, false) ==
+                    drawOverSky(sky, encoded, kAsLoaded, true))
+            << name << " as loaded";
         for (Uint8 alpha : kAlphas) {
             std::vector<Uint32> before = drawOverSky(sky, plain, alpha, false);
             std::vector<Uint32> after = drawOverSky(sky, encoded, alpha, true);
