@@ -56,6 +56,14 @@ bench: setup
 		-DNUBELORA_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS)
 
+# Every screen's frame cost beside its floor and the pixel test, then CPU, memory and start-up beside
+# two Debian games of the same kind, all on the Release build of `make bench`.
+.PHONY: measure
+measure: bench
+	@./build-bench/bench/screenBench
+	@./build-bench/bench/pixelBench
+	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
+
 clean:
 	@rm -rf build build-sanitized build-fuzz build-bench
 

@@ -11,6 +11,7 @@ packages="
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
+  lbreakout2 ltris
   dpkg-dev desktop-file-utils file
 "
 

@@ -15,8 +15,8 @@ static constexpr int kNoTimeLimit = -1;
 Sint32 hitTime1 = 0;
 Sint32 hitTime2 = 0;
 
-bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {
-    const CollisionMask* mask = findCollisionMask(surface);
+// Whether a picture's pixel is see-through, from its mask if it has one (null: read the picture).
+static bool transparentIn(SDL_Surface* surface, const CollisionMask* mask, int x, int y) {
     if (mask == nullptr) {
         return readPixelIsTransparent(surface, x, y);
     }
@@ -26,19 +26,30 @@ bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {
     return mask->opaque[static_cast<std::size_t>(y) * mask->w + x] == 0;
 }
 
+bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {
+    return transparentIn(surface, findCollisionMask(surface), x, y);
+}
+
+// A picture as drawn, with its mask found once per test rather than once per sample.
+struct Drawn {
+    SDL_Surface* picture;
+    const CollisionMask* mask;
+    const SDL_Rect* clip;
+    const SDL_Rect& box;
+};
+
 // Whether the picture drawn at box shows an opaque pixel at screen point (x, y) inside the box.
 // The point is read where the blit takes it from: the clip's own place on the sheet.
-static bool opaqueAt(SDL_Surface* picture, const SDL_Rect* clip, const SDL_Rect& box, int x,
-                     int y) {
-    int across = x - box.x;
-    int down = y - box.y;
-    if (clip == nullptr) {
-        return !pixelIsTransparent(picture, across, down);
+static bool opaqueAt(const Drawn& drawn, int x, int y) {
+    int across = x - drawn.box.x;
+    int down = y - drawn.box.y;
+    if (drawn.clip == nullptr) {
+        return !transparentIn(drawn.picture, drawn.mask, across, down);
     }
-    if (across >= clip->w || down >= clip->h) {
+    if (across >= drawn.clip->w || down >= drawn.clip->h) {
         return false; // the box reaches past the clip: nothing is drawn there
     }
-    return !pixelIsTransparent(picture, clip->x + across, clip->y + down);
+    return !transparentIn(drawn.picture, drawn.mask, drawn.clip->x + across, drawn.clip->y + down);
 }
 
 // A box's edges in full integers, right and bottom inclusive.
@@ -64,10 +75,12 @@ bool picturesOverlap(SDL_Surface* a, const SDL_Rect* clipA, const SDL_Rect& boxA
     int right = std::min(ea.right, eb.right);
     int top = std::max(ea.top, eb.top);
     int bottom = std::min(ea.bottom, eb.bottom);
+    const Drawn drawnA{a, findCollisionMask(a), clipA, boxA};
+    const Drawn drawnB{b, findCollisionMask(b), clipB, boxB};
     // The grid starts at the overlap's corner, so even a sliver narrower than a step is tested.
     for (int y = top; y <= bottom; y += kSampleStep) {
         for (int x = left; x <= right; x += kSampleStep) {
-            if (opaqueAt(a, clipA, boxA, x, y) && opaqueAt(b, clipB, boxB, x, y)) {
+            if (opaqueAt(drawnA, x, y) && opaqueAt(drawnB, x, y)) {
                 return true;
             }
         }

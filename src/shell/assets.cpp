@@ -79,6 +79,17 @@ static bool loadPicture(SDL_Surface*& handle, const char* file) {
     return handle != nullptr || loadFailed(file);
 }
 
+// The pause screen's own copy of a picture, made from the converted one: reading the file again
+// would decode and convert the whole picture a second time.
+static bool copyPicture(SDL_Surface*& handle, SDL_Surface* original, const char* file) {
+    handle = SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
+    if (handle != nullptr) {
+        SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                        SDL_MapRGB(handle->format, 255, 255, 255));
+    }
+    return handle != nullptr || loadFailed(file);
+}
+
 static bool loadChunk(Mix_Chunk*& handle, const char* file) {
     // The mixer closes the file stream itself (the 1).
     handle = Mix_LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1);
@@ -124,7 +135,7 @@ static bool loadPictures() {
            loadPicture(obstacleSheet, "data/object.png") &&
            loadPicture(coinSheet, "data/coin.png") &&
            // A copy of its own, so the pause fade's alpha never touches the menu background.
-           loadPicture(pauseBackground, "data/menu_background.png") &&
+           copyPicture(pauseBackground, menuBackground, "data/menu_background.png") &&
            loadPicture(buttonSheet, "data/buttonSheet.png") &&
            loadPicture(ourfacePicture, "data/ourface.png");
 }

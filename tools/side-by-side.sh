@@ -1,0 +1,326 @@
+#!/usr/bin/python3
+# Runs Nubelora and two Debian arcade games under one private Xvfb: start-up, CPU use, peak RSS.
+"""Nubelora beside lbreakout2 and ltris, all three in the same run.
+
+For each game: the time from exec to its first drawn frame (median of a few launches), then CPU
+use (user + sys over wall time, from /proc/<pid>/stat) for a stretch at the menu and a stretch in
+play, and the peak resident set (VmHWM). All run on the same cores of the same X server with
+SDL's dummy audio driver and a fresh HOME, so the ratios compare like with like.
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN_W, SCREEN_H = 640, 480
+SETTLE_S = 2.0  # after a screen change, before CPU is sampled
+FRAME_POLL_S = 0.001
+START_TIMEOUT_S = 30.0
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class Screen:
+    """Reads the X server's screen straight through Xlib: a grab takes about a millisecond."""
+
+    ALL_PLANES = 0xFFFFFFFF
+    Z_PIXMAP = 2
+
+    def __init__(self, display):
+        self.xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGetImage.restype = ctypes.POINTER(XImage)
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.handle = self.xlib.XOpenDisplay(display.encode())
+        if not self.handle:
+            raise RuntimeError("cannot open display " + display)
+        self.root = self.xlib.XDefaultRootWindow(self.handle)
+
+    def grab(self):
+        image = self.xlib.XGetImage(self.handle, self.root, 0, 0, SCREEN_W, SCREEN_H,
+                                    self.ALL_PLANES, self.Z_PIXMAP)
+        size = image.contents.bytes_per_line * image.contents.height
+        pixels = ctypes.string_at(image.contents.data, size)
+        self.xlib.XDestroyImage(image)
+        return pixels
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.handle)
+
+
+class Game:
+    """One game: how to start it and how a player gets it from its menu into play."""
+
+    def __init__(self, name, command, to_play, workdir=None):
+        self.name = name
+        self.command = command
+        self.to_play = to_play  # list of ("move", x, y) / ("click",) / ("wait", s)
+        self.workdir = workdir
+
+
+def nubelora(binary, data_dir, scratch):
+    game_dir = os.path.join(scratch, "nubelora")
+    os.makedirs(os.path.join(game_dir, "data"))
+    for entry in os.listdir(data_dir):
+        if not entry.startswith("."):
+            os.symlink(os.path.join(data_dir, entry), os.path.join(game_dir, "data", entry))
+    # START, then 2P: two characters keep a game going well past the stretch measured.
+    to_play = [("move", 320, 215), ("wait", 0.3), ("click",), ("wait", 0.5),
+               ("move", 480, 320), ("wait", 0.3), ("click",)]
+    return Game("nubelora", [binary], to_play, game_dir)
+
+
+def lbreakout2():
+    # Local Game, Start Original Set, a click past the level's title, a click to serve the ball.
+    to_play = [("move", 181, 270), ("wait", 0.3), ("click",), ("wait", 0.8),
+               ("move", 181, 279), ("wait", 0.3), ("click",), ("wait", 1.5), ("click",),
+               ("wait", 0.5), ("click",)]
+    return Game("lbreakout2", ["/usr/games/lbreakout2"], to_play)
+
+
+def ltris():
+    # New Game, Start Game: the default game is the demo, where the computer plays on.
+    to_play = [("move", 160, 267), ("wait", 0.3), ("click",), ("wait", 0.8),
+               ("move", 160, 225), ("wait", 0.3), ("click",)]
+    return Game("ltris", ["/usr/games/ltris"], to_play)
+
+
+def start_xvfb(cores):
+    read_end, write_end = os.pipe()
+    command = taskset(cores) + ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                "%dx%dx24" % (SCREEN_W, SCREEN_H), "-br", "-nolisten", "tcp"]
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+def taskset(cores):
+    return ["taskset", "-c", cores] if cores else []
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def peak_rss_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def launch(game, display, cores, home):
+    env = dict(os.environ, DISPLAY=display, HOME=home, SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    return subprocess.Popen(taskset(cores) + game.command, cwd=game.workdir or home, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def wait_black(screen):
+    deadline = time.monotonic() + 10
+    black = bytes(len(screen.grab()))
+    while screen.grab() != black and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return black
+
+
+def start_up_seconds(game, display, cores, screen, scratch):
+    """Exec to the first frame that differs from the empty black screen."""
+    black = wait_black(screen)
+    home = tempfile.mkdtemp(dir=scratch)
+    began = time.monotonic()
+    process = launch(game, display, cores, home)
+    try:
+        while time.monotonic() - began < START_TIMEOUT_S:
+            if screen.grab() != black:
+                return time.monotonic() - began
+            if process.poll() is not None:
+                break
+            time.sleep(FRAME_POLL_S)
+        return float("nan")
+    finally:
+        stop(process)
+
+
+def xdotool(display, *arguments):
+    subprocess.run(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=display),
+                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def drive(display, steps):
+    for step in steps:
+        if step[0] == "move":
+            xdotool(display, "mousemove", str(step[1]), str(step[2]))
+        elif step[0] == "click":
+            xdotool(display, "click", "1")
+        else:
+            time.sleep(step[1])
+
+
+def cpu_share(pids, seconds):
+    """CPU used by each process over a stretch of wall time, as a percentage of one core."""
+    before = {pid: cpu_seconds(pid) for pid in pids}
+    began = time.monotonic()
+    time.sleep(seconds)
+    wall = time.monotonic() - began
+    return {pid: 100.0 * (cpu_seconds(pid) - before[pid]) / wall for pid in pids}
+
+
+def shoot(display, path):
+    if path:
+        subprocess.run(["import", "-display", display, "-window", "root", path], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def measure_running(game, display, cores, server, seconds, scratch, shots):
+    home = tempfile.mkdtemp(dir=scratch)
+    process = launch(game, display, cores, home)
+    figures = {}
+    try:
+        time.sleep(SETTLE_S + 1.0)
+        menu = cpu_share([process.pid, server.pid], seconds)
+        figures["menu cpu"] = menu[process.pid]
+        figures["menu x cpu"] = menu[server.pid]
+        shoot(display, shots and os.path.join(shots, game.name + "-menu.png"))
+        drive(display, game.to_play)
+        time.sleep(SETTLE_S)
+        play = cpu_share([process.pid, server.pid], seconds)
+        figures["play cpu"] = play[process.pid]
+        figures["play x cpu"] = play[server.pid]
+        shoot(display, shots and os.path.join(shots, game.name + "-play.png"))
+        figures["peak rss"] = peak_rss_kib(process.pid) / 1024.0
+        figures["running"] = process.poll() is None
+    finally:
+        stop(process)
+    return figures
+
+
+ROWS = [("start-up", "ms", "start", lambda v: v * 1000.0),
+        ("CPU at the menu", "% core", "menu cpu", None),
+        ("CPU in play", "% core", "play cpu", None),
+        ("peak RSS", "MiB", "peak rss", None),
+        ("X server CPU, menu", "% core", "menu x cpu", None),
+        ("X server CPU, play", "% core", "play x cpu", None)]
+
+# What each figure of Nubelora is held to, against the better peer.
+GOALS = {"start": ("<= faster peer", 1.0), "menu cpu": ("<= half the lighter", 0.5),
+         "play cpu": ("<= half the lighter", 0.5), "peak rss": ("<= smaller peer", 1.0)}
+
+
+def print_table(results, names):
+    peers = names[1:]
+    header = "%-20s %-7s" % ("", "unit") + "".join("%12s" % n for n in names)
+    print(header + "%12s  %s" % ("vs best", "goal"))
+    for label, unit, key, scale in ROWS:
+        values = [results[n][key] for n in names]
+        if scale:
+            values = [scale(v) for v in values]
+        line = "%-20s %-7s" % (label, unit) + "".join("%12.1f" % v for v in values)
+        best = min(values[1:len(peers) + 1])
+        ratio = values[0] / best if best > 0 else float("inf")
+        goal = GOALS.get(key)
+        verdict = ""
+        if goal:
+            verdict = "%s: %s" % (goal[0], "met" if ratio <= goal[1] else "NOT met")
+        print(line + "%12.2f  %s" % (ratio, verdict))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", default=os.path.join(REPO, "build-bench", "nubelora"),
+                        help="the Nubelora binary (default: the benchmark build's)")
+    parser.add_argument("--data", default=None, help="its data directory (default: beside it)")
+    parser.add_argument("--seconds", type=float, default=20.0, help="each CPU stretch")
+    parser.add_argument("--launches", type=int, default=5, help="start-ups timed per game")
+    parser.add_argument("--cores", default="0,1",
+                        help="cores for every process, as taskset takes them ('' for all)")
+    parser.add_argument("--shots", default=None, help="a directory for a picture of each stretch")
+    args = parser.parse_args()
+    data = args.data or os.path.join(os.path.dirname(os.path.abspath(args.game)), "data")
+    tools = ["Xvfb", "xdotool", "/usr/games/lbreakout2", "/usr/games/ltris", args.game]
+    for tool in tools + (["taskset"] if args.cores else []):
+        if not shutil.which(tool):
+            sys.exit("side-by-side: %s is missing (make setup / make bench)" % tool)
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+
+    scratch = tempfile.mkdtemp(prefix="side-by-side-")
+    server, display = start_xvfb(args.cores)
+    screen = None
+    try:
+        screen = Screen(display)
+        games = [nubelora(os.path.abspath(args.game), data, scratch), lbreakout2(), ltris()]
+        names = [g.name for g in games]
+        results = {n: {} for n in names}
+        launches = {n: [] for n in names}
+        # Launches take turns, so a slow moment of the machine falls on all three alike.
+        for _ in range(args.launches):
+            for game in games:
+                launches[game.name].append(
+                    start_up_seconds(game, display, args.cores, screen, scratch))
+        for game in games:
+            results[game.name]["start"] = statistics.median(launches[game.name])
+            results[game.name]["launches"] = launches[game.name]
+            results[game.name].update(measure_running(game, display, args.cores, server,
+                                                      args.seconds, scratch, args.shots))
+        print("side by side on display %s, cores %s, %.0f s a stretch, start-up median of %d"
+              % (display, args.cores or "all", args.seconds, args.launches))
+        print_table(results, names)
+        for name in names:
+            print("start-ups of %-10s %s ms" % (name, " ".join(
+                "%.0f" % (1000 * s) for s in results[name]["launches"])))
+        for name in names:
+            if not results[name]["running"]:
+                print("note: %s ended during its measurement" % name)
+    finally:
+        if screen:
+            screen.close()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
