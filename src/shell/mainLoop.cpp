@@ -60,6 +60,14 @@ static bool startLibraries() {
     return true;
 }
 
+// The window shows the sky at once, before the pictures load: the player sees the game open
+// instead of an empty window while the assets are decoded.
+static void showFirstFrame() {
+    static constexpr Uint8 kSkyRed = 122, kSkyGreen = 186, kSkyBlue = 241;
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kSkyRed, kSkyGreen, kSkyBlue));
+    SDL_Flip(screen);
+}
+
 static bool loadEverything(Shell& shell) {
     shell.nameField.create();
     if (!loadFiles()) {
@@ -88,6 +96,7 @@ bool startUp(Shell& shell) {
     if (!shell.display.videoOk) {
         return reportFailure("cannot open the window");
     }
+    showFirstFrame();
     if (!loadEverything(shell)) {
         return false;
     }
