@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,9 @@ namespace testing_support {
 
 static constexpr int kPollMs = 20;
 static constexpr int kStartTimeoutMs = 20000;
+// Between two captures of a wait: quick enough to catch a screen that lasts a second or two,
+// slow enough to leave the game the processor under a parallel test run.
+static constexpr int kScreenPollMs = 250;
 
 static std::string freeDisplay() {
     // Every test process takes a display of its own, so end-to-end tests may run side by side.
@@ -50,7 +54,8 @@ static bool socketReady(const std::string& display) {
     return stat(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), &info) == 0;
 }
 
-XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv) {
+XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv)
+    : gameDir_(dir), shotPath_(dir + "/last-shot.png") {
     display_ = freeDisplay();
     xvfb_ = fork();
     if (xvfb_ == 0) {
@@ -138,8 +143,9 @@ void XGame::waitMs(int ms) {
 }
 
 SDL_Surface* XGame::capture(const std::string& pngPath) {
-    std::string command =
-        "DISPLAY=" + display_ + " import -window root '" + pngPath + "' >/dev/null 2>&1";
+    // The fastest compression: a wait takes many captures, and each should take little time.
+    std::string command = "DISPLAY=" + display_ + " import -window root -quality 10 '" + pngPath +
+                          "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "cannot capture " << pngPath;
         return nullptr;
@@ -147,6 +153,80 @@ SDL_Surface* XGame::capture(const std::string& pngPath) {
     SDL_Surface* picture = IMG_Load(pngPath.c_str());
     EXPECT_NE(picture, nullptr) << pngPath;
     return picture;
+}
+
+Picture XGame::shoot() {
+    Picture shot(capture(shotPath_));
+    return shot != nullptr ? plainPicture(shot.get()) : nullptr;
+}
+
+static int msSince(std::chrono::steady_clock::time_point start) {
+    auto spent = std::chrono::steady_clock::now() - start;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+}
+
+Picture XGame::waitForScreen(const ScreenTest& shows, int timeoutMs,
+                             const std::function<void()>& meanwhile) {
+    auto start = std::chrono::steady_clock::now();
+    while (running()) {
+        Picture shot = shoot();
+        if (shot != nullptr && shows(shot.get())) {
+            return shot;
+        }
+        if (msSince(start) >= timeoutMs) {
+            keepTimedOutShot();
+            break;
+        }
+        if (meanwhile) {
+            meanwhile();
+        }
+        waitMs(kScreenPollMs);
+    }
+    return nullptr;
+}
+
+static std::string captureDir(const std::string& fallback) {
+    const char* wanted = std::getenv("NUBELORA_CAPTURE_DIR");
+    return wanted != nullptr && wanted[0] != '\0' ? wanted : fallback;
+}
+
+// What the screen showed when a wait gave up, kept only where captures are kept for people.
+void XGame::keepTimedOutShot() {
+    if (captureDir("").empty()) {
+        return;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test != nullptr ? test->name() : "test";
+    keepLastShot("timed-out-" + name + "-" + std::to_string(++timeOuts_) + ".png");
+}
+
+void XGame::keepLastShot(const std::string& name) {
+    std::string dir = captureDir(gameDir_);
+    // Kept pictures are compressed properly: they are meant to be looked at, and kept.
+    std::string command = "mkdir -p '" + dir + "' && convert '" + shotPath_ + "' '" + dir + "/" +
+                          name + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "cannot keep " << name << " in " << dir;
+}
+
+std::string XGame::windowProperty(const std::string& window, const std::string& property) {
+    return runAndRead("DISPLAY=" + display_ + " xwininfo -id " + window +
+                      " 2>/dev/null | sed -n 's/^ *" + property + ": *//p' | head -n 1");
+}
+
+std::string XGame::parentOf(const std::string& window) {
+    return runAndRead("DISPLAY=" + display_ + " xwininfo -children -id " + window +
+                      " 2>/dev/null | sed -n 's/^ *Parent window id: *\\(0x[0-9a-f]*\\).*/\\1/p'");
+}
+
+std::string XGame::drawingWindow() {
+    // SDL draws into a child of its top-level window; fullscreen moves that child elsewhere, so
+    // it is asked for while the game is windowed and remembered.
+    if (drawingWindow_.empty()) {
+        drawingWindow_ = runAndRead("DISPLAY=" + display_ + " xwininfo -children -id " + windowId_ +
+                                    " 2>/dev/null | sed -n 's/^ *\\(0x[0-9a-f]*\\) .*/\\1/p'"
+                                    " | head -n 1");
+    }
+    return drawingWindow_;
 }
 
 bool XGame::running() {
@@ -191,6 +271,19 @@ Uint32 pixelAt(SDL_Surface* picture, int x, int y) {
     Uint8 r, g, b;
     SDL_GetRGB(raw, picture->format, &r, &g, &b);
     return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+}
+
+Picture plainPicture(SDL_Surface* picture) {
+    Picture copy(SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32, 0xFF0000, 0x00FF00,
+                                      0x0000FF, 0));
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    // A straight copy of the colours: the game, too, ignores the alpha channel of its pictures.
+    SDL_SetAlpha(picture, 0, SDL_ALPHA_OPAQUE);
+    SDL_SetColorKey(picture, 0, 0);
+    SDL_BlitSurface(picture, nullptr, copy.get(), nullptr);
+    return copy;
 }
 
 } // namespace testing_support

@@ -3,11 +3,22 @@
 #pragma once
 
 #include <SDL.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace testing_support {
+
+// A picture the test owns; it is freed when the test lets go of it.
+struct FreeSurface {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Picture = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+// Whether a capture shows what the test waits for.
+using ScreenTest = std::function<bool(SDL_Surface*)>;
 
 class XGame {
   public:
@@ -19,6 +30,8 @@ class XGame {
 
     bool started() const { return windowId_ != ""; }
     const std::string& display() const { return display_; }
+    // The game's top-level window, as xdotool found it by its caption.
+    const std::string& windowId() const { return windowId_; }
 
     void moveMouse(int x, int y);
     void click(int button = 1);
@@ -32,6 +45,25 @@ class XGame {
 
     // Photographs the whole display into a PNG; null on failure. The caller frees the surface.
     SDL_Surface* capture(const std::string& pngPath);
+    // Photographs the display into the session's own scratch file, as a plain picture (below);
+    // null on failure.
+    Picture shoot();
+    // Photographs every few hundred milliseconds until shows accepts a capture and returns it;
+    // meanwhile runs between captures (to steer, say). Null once timeoutMs have passed (the last
+    // capture is then kept as timed-out-....png where NUBELORA_CAPTURE_DIR says) or the game
+    // has ended.
+    Picture waitForScreen(const ScreenTest& shows, int timeoutMs,
+                          const std::function<void()>& meanwhile = {});
+    // Keeps the last capture of shoot or waitForScreen as name (a .png) in the directory named
+    // by NUBELORA_CAPTURE_DIR, or else in the game's directory.
+    void keepLastShot(const std::string& name);
+
+    // The X window the game draws into, and the window that holds it at present: the game's
+    // own top-level window, or the one SDL makes for fullscreen. Empty if xwininfo cannot tell.
+    std::string drawingWindow();
+    std::string parentOf(const std::string& window);
+    // xwininfo's account of a window: "Map State", "Override Redirect State", "Width" ...
+    std::string windowProperty(const std::string& window, const std::string& property);
     // Whether the game is still running.
     bool running();
     // Sends SIGTERM and waits; returns the exit code, or -1 if it died of a signal or hung.
@@ -41,14 +73,22 @@ class XGame {
 
   private:
     bool xdotool(const std::string& arguments);
+    void keepTimedOutShot();
     std::string display_;
+    std::string gameDir_;
+    std::string shotPath_;
     pid_t xvfb_ = -1;
     pid_t game_ = -1;
     int exitCode_ = -2;
     std::string windowId_;
+    std::string drawingWindow_;
+    int timeOuts_ = 0;
 };
 
 // The colour of a pixel of a captured picture as 0xRRGGBB.
 Uint32 pixelAt(SDL_Surface* picture, int x, int y);
+// A copy of the picture's colours in one 32-bit format whose pixels read as 0xRRGGBB, alpha and
+// colour key ignored; null if SDL cannot make it.
+Picture plainPicture(SDL_Surface* picture);
 
 } // namespace testing_support
