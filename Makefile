@@ -56,12 +56,17 @@ bench: setup
 		-DNUBELORA_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS)
 
-# Every screen's frame cost beside its floor and the pixel test, then CPU, memory and start-up beside
-# two Debian games of the same kind, all on the Release build of `make bench`.
-.PHONY: measure
+# Every screen's frame cost beside its floor and the pixel test, then the side-by-side, all on the
+# Release build of `make bench`.
+.PHONY: measure measure-peers
 measure: bench
 	@./build-bench/bench/screenBench
 	@./build-bench/bench/pixelBench
+	@$(MAKE) --no-print-directory measure-peers
+
+# Start-up, CPU and memory beside three Debian games of the same kind (circuslinux among them),
+# and the paced frames of the menu and of two-player play at level 6, all under one Xvfb.
+measure-peers: bench
 	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
 
 clean:

@@ -94,9 +94,7 @@ static double microseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
-// One recorded game step and one recorded floor right after it, which draws the same state.
-static std::string checkFloor(const std::function<void()>& game,
-                              const std::function<void()>& floor) {
+std::string checkFloor(const std::function<void()>& game, const std::function<void()>& floor) {
     std::vector<SdlCall> gameCalls;
     std::vector<SdlCall> floorCalls;
     {

@@ -45,6 +45,10 @@ struct Spread {
 };
 Spread spreadOf(std::vector<double> samples);
 
+// Records one game step and one floor right after it, which draws the same state: empty when both
+// make the same calls, else a note saying where they part.
+std::string checkFloor(const std::function<void()>& game, const std::function<void()>& floor);
+
 // One line of the closing table.
 struct Result {
     std::string name;

@@ -11,7 +11,7 @@ packages="
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
-  lbreakout2 ltris
+  lbreakout2 ltris circuslinux
   dpkg-dev desktop-file-utils file
 "
 

@@ -1,15 +1,19 @@
 #!/usr/bin/python3
-# Runs Nubelora and two Debian arcade games under one private Xvfb: start-up, CPU use, peak RSS.
-"""Nubelora beside lbreakout2 and ltris, all three in the same run.
+# Runs Nubelora and three Debian arcade games under one private Xvfb: start-up, CPU use, peak RSS.
+"""Nubelora beside lbreakout2, ltris and circuslinux, all in the same run.
 
 For each game: the time from exec to its first drawn frame (median of a few launches), then CPU
 use (user + sys over wall time, from /proc/<pid>/stat) for a stretch at the menu and a stretch in
-play, and the peak resident set (VmHWM). All run on the same cores of the same X server with
-SDL's dummy audio driver and a fresh HOME, so the ratios compare like with like.
+play, and the peak resident set (VmHWM). Then, on the same display, the paced-frame benchmark:
+Nubelora's menu with decorations and a two-player game held at speed level 6, each frame's work
+beside the floor of the same SDL calls, and the CPU use of those frames. All run on the same cores
+of the same X server with SDL's dummy audio driver and a fresh HOME, so the ratios compare like
+with like.
 """
 
 import argparse
 import ctypes
+import json
 import os
 import shutil
 import signal
@@ -17,12 +21,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SCREEN_W, SCREEN_H = 640, 480
 SETTLE_S = 2.0  # after a screen change, before CPU is sampled
 FRAME_POLL_S = 0.001
 START_TIMEOUT_S = 30.0
+PACED_TIMEOUT_S = 300.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -74,11 +80,12 @@ class Screen:
 class Game:
     """One game: how to start it and how a player gets it from its menu into play."""
 
-    def __init__(self, name, command, to_play, workdir=None):
+    def __init__(self, name, command, to_play, workdir=None, click_every_s=None):
         self.name = name
         self.command = command
         self.to_play = to_play  # list of ("move", x, y) / ("click",) / ("wait", s)
         self.workdir = workdir
+        self.click_every_s = click_every_s  # a game that needs clicks to stay in play
 
 
 def nubelora(binary, data_dir, scratch):
@@ -106,6 +113,14 @@ def ltris():
     to_play = [("move", 160, 267), ("wait", 0.3), ("click",), ("wait", 0.8),
                ("move", 160, 225), ("wait", 0.3), ("click",)]
     return Game("ltris", ["/usr/games/ltris"], to_play)
+
+
+def circuslinux():
+    # TWO PLAYERS: the players take turns, ten clowns in all. A click launches the next clown
+    # whenever one is lost, which keeps the game going for some forty seconds.
+    to_play = [("move", 145, 323), ("wait", 0.3), ("click",), ("wait", 1.0),
+               ("move", 320, 400), ("click",)]
+    return Game("circuslinux", ["/usr/games/circuslinux"], to_play, click_every_s=1.0)
 
 
 def start_xvfb(cores):
@@ -208,6 +223,30 @@ def cpu_share(pids, seconds):
     return {pid: 100.0 * (cpu_seconds(pid) - before[pid]) / wall for pid in pids}
 
 
+class Clicker:
+    """Clicks every few seconds in the background while a game that needs it is in play."""
+
+    def __init__(self, display, every_s):
+        self.display = display
+        self.every_s = every_s
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def run(self):
+        while not self.done.wait(self.every_s):
+            xdotool(self.display, "click", "1")
+
+    def __enter__(self):
+        if self.every_s:
+            self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        if self.every_s:
+            self.thread.join()
+
+
 def shoot(display, path):
     if path:
         subprocess.run(["import", "-display", display, "-window", "root", path], check=False,
@@ -225,8 +264,9 @@ def measure_running(game, display, cores, server, seconds, scratch, shots):
         figures["menu x cpu"] = menu[server.pid]
         shoot(display, shots and os.path.join(shots, game.name + "-menu.png"))
         drive(display, game.to_play)
-        time.sleep(SETTLE_S)
-        play = cpu_share([process.pid, server.pid], seconds)
+        with Clicker(display, game.click_every_s):
+            time.sleep(SETTLE_S)
+            play = cpu_share([process.pid, server.pid], seconds)
         figures["play cpu"] = play[process.pid]
         figures["play x cpu"] = play[server.pid]
         shoot(display, shots and os.path.join(shots, game.name + "-play.png"))
@@ -247,6 +287,53 @@ ROWS = [("start-up", "ms", "start", lambda v: v * 1000.0),
 # What each figure of Nubelora is held to, against the better peer.
 GOALS = {"start": ("<= faster peer", 1.0), "menu cpu": ("<= half the lighter", 0.5),
          "play cpu": ("<= half the lighter", 0.5), "peak rss": ("<= smaller peer", 1.0)}
+
+
+def run_paced(binary, display, cores, seconds, scratch):
+    """The paced-frame benchmark on this display: its figures as it writes them in JSON."""
+    report = os.path.join(scratch, "paced.json")
+    env = dict(os.environ, DISPLAY=display, HOME=tempfile.mkdtemp(dir=scratch),
+               SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    command = taskset(cores) + [binary, "--seconds", "%g" % seconds, "--json", report]
+    finished = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, timeout=PACED_TIMEOUT_S + 4 * seconds, check=False)
+    if finished.returncode != 0:
+        sys.exit("side-by-side: the paced-frame benchmark failed:\n" + finished.stdout)
+    with open(report) as figures:
+        return json.load(figures), finished.stdout
+
+
+# The goals against circuslinux: (label, unit, Nubelora's figure, circuslinux's, limit of the
+# ratio). A peer of None holds the figure to an absolute limit instead.
+def circus_goals(results, paced):
+    ours, circus = results["nubelora"], results["circuslinux"]
+    play, menu = paced["play"], paced["menu"]
+    return [
+        ("CPU, menu as it opens", "% core", ours["menu cpu"], circus["menu cpu"], 1.0),
+        ("CPU, menu, decorations", "% core", menu["cpu_percent"], circus["menu cpu"], 1.0),
+        ("CPU, 2P play, level 6", "% core", play["cpu_percent"], circus["play cpu"], 1.5),
+        ("peak RSS", "MiB", ours["peak rss"], circus["peak rss"], 1.0),
+        ("play frame work p50", "us", play["work_p50_us"], None, 1000.0),
+        ("play frame work p99", "us", play["work_p99_us"], None, 3000.0),
+        ("play work / floor p50", "ratio", play["work_p50_us"] / play["floor_p50_us"], None,
+         1.25),
+    ]
+
+
+def print_circus_goals(results, paced):
+    print("\ngoals against circuslinux (the paced figures from the benchmark in this same run)")
+    print("%-24s %-7s %12s %12s %8s %10s  %s" % ("", "unit", "nubelora", "circuslinux", "ratio",
+                                               "limit", "verdict"))
+    for label, unit, value, peer, limit in circus_goals(results, paced):
+        if peer is None:
+            held, shown_peer, ratio, bound = value, "", "", "<= %g" % limit
+        else:
+            held = value / peer if peer > 0 else float("inf")
+            shown_peer, ratio, bound = "%.2f" % peer, "%.3f" % held, "<= %gx" % limit
+        verdict = "met" if held <= limit else "NOT met"
+        print("%-24s %-7s %12.2f %12s %8s %10s  %s" % (label, unit, value, shown_peer, ratio,
+                                                      bound, verdict))
 
 
 def print_table(results, names):
@@ -277,9 +364,14 @@ def main():
     parser.add_argument("--cores", default="0,1",
                         help="cores for every process, as taskset takes them ('' for all)")
     parser.add_argument("--shots", default=None, help="a directory for a picture of each stretch")
+    parser.add_argument("--paced", default=None,
+                        help="the paced-frame benchmark (default: bench/pacedFrame beside the game)")
     args = parser.parse_args()
-    data = args.data or os.path.join(os.path.dirname(os.path.abspath(args.game)), "data")
-    tools = ["Xvfb", "xdotool", "/usr/games/lbreakout2", "/usr/games/ltris", args.game]
+    game_dir = os.path.dirname(os.path.abspath(args.game))
+    data = args.data or os.path.join(game_dir, "data")
+    paced_binary = args.paced or os.path.join(game_dir, "bench", "pacedFrame")
+    tools = ["Xvfb", "xdotool", "/usr/games/lbreakout2", "/usr/games/ltris",
+             "/usr/games/circuslinux", args.game, paced_binary]
     for tool in tools + (["taskset"] if args.cores else []):
         if not shutil.which(tool):
             sys.exit("side-by-side: %s is missing (make setup / make bench)" % tool)
@@ -291,7 +383,8 @@ def main():
     screen = None
     try:
         screen = Screen(display)
-        games = [nubelora(os.path.abspath(args.game), data, scratch), lbreakout2(), ltris()]
+        games = [nubelora(os.path.abspath(args.game), data, scratch), lbreakout2(), ltris(),
+                 circuslinux()]
         names = [g.name for g in games]
         results = {n: {} for n in names}
         launches = {n: [] for n in names}
@@ -305,9 +398,13 @@ def main():
             results[game.name]["launches"] = launches[game.name]
             results[game.name].update(measure_running(game, display, args.cores, server,
                                                       args.seconds, scratch, args.shots))
+        paced, paced_table = run_paced(paced_binary, display, args.cores, args.seconds, scratch)
         print("side by side on display %s, cores %s, %.0f s a stretch, start-up median of %d"
               % (display, args.cores or "all", args.seconds, args.launches))
         print_table(results, names)
+        print()
+        print(paced_table.rstrip())
+        print_circus_goals(results, paced)
         for name in names:
             print("start-ups of %-10s %s ms" % (name, " ".join(
                 "%.0f" % (1000 * s) for s in results[name]["launches"])))

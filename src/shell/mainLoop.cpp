@@ -25,6 +25,10 @@
 static constexpr int kMixerRate = 22050;
 static constexpr int kMixerChannels = 2;
 static constexpr int kMixerChunkSamples = 4096;
+// Everything but sound, which opens apart, and the timer: the game reads SDL_GetTicks and sleeps
+// with SDL_Delay, which need no timer subsystem, and SDL's timer thread would wake a thousand
+// times a second for timers the game never sets.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_EVERYTHING & ~(SDL_INIT_AUDIO | SDL_INIT_TIMER);
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
 static bool reportFailure(const char* what) {
@@ -48,7 +52,7 @@ static bool openSound() {
 }
 
 static bool startLibraries() {
-    if (SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) == -1) {
+    if (SDL_Init(kLibrarySystems) == -1) {
         return reportFailure("cannot start SDL");
     }
     if (TTF_Init() == -1) {
