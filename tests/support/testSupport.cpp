@@ -134,6 +134,18 @@ Uint32 screenPixel(int x, int y) {
     return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
 }
 
+std::vector<Uint32> screenPixels() {
+    SDL_LockSurface(screen);
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < screen->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(screen->pixels) +
+                                                            y * screen->pitch);
+        pixels.insert(pixels.end(), row, row + screen->w);
+    }
+    SDL_UnlockSurface(screen);
+    return pixels;
+}
+
 void pushKey(Uint8 type, SDLKey sym, Uint16 unicode) {
     SDL_Event e = {};
     e.type = type;

@@ -42,6 +42,8 @@ void paintOpaque(SDL_Surface* sheet, int x, int y, int w, int h);
 void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h);
 // The colour of one screen pixel as 0xRRGGBB.
 Uint32 screenPixel(int x, int y);
+// Every raw pixel of the screen, row by row.
+std::vector<Uint32> screenPixels();
 
 // Pushes events as the SDL queue would deliver them.
 void pushKey(Uint8 type, SDLKey sym, Uint16 unicode = 0);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "scores/highScoreTable.h"
+#include "screens/pauseScreen.h"
+#include "shell/assets.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
 #include "testSupport.h"
@@ -76,4 +78,19 @@ TEST_F(MainLoop, ExposeRedrawsWithoutChangingTheScreen) {
     EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
     EXPECT_TRUE(shell.display.videoOk);
     EXPECT_EQ(gameState, STATE_MENU);
+}
+
+// Run-length encoding frees a picture's pixels, so the pause screen's copy must own its own.
+TEST_F(MainLoop, ThePauseBackgroundIsACopyOfTheMenuBackgroundWithAnAlphaOfItsOwn) {
+    ASSERT_NE(pauseBackground, menuBackground);
+    // Drawn (and so run-length encoded) first, as the game-over screen would.
+    applySurface(0, 0, menuBackground, nullptr);
+    std::vector<Uint32> menu = testing_support::screenPixels();
+    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
+    EXPECT_FALSE(menuBackground->flags & SDL_SRCALPHA) << "the fade is the pause screen's alone";
+    setPictureAlpha(pauseBackground, SDL_ALPHA_OPAQUE);
+    SDL_FillRect(screen, nullptr, 0);
+    applySurface(0, 0, pauseBackground, nullptr);
+    std::vector<Uint32> pause = testing_support::screenPixels();
+    EXPECT_TRUE(pause == menu);
 }

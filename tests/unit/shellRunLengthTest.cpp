@@ -10,6 +10,8 @@
 #include "shell/window.h"
 #include "testSupport.h"
 
+using testing_support::screenPixels;
+
 namespace {
 
 const char* const kPictures[] = {"background.png", "title.png",      "menu_background.png",
@@ -29,18 +31,6 @@ SDL_Surface* loadPlain(const char* file) {
     SDL_FreeSurface(loaded);
     SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
     return converted;
-}
-
-std::vector<Uint32> screenPixels() {
-    SDL_LockSurface(screen);
-    std::vector<Uint32> pixels;
-    for (int y = 0; y < screen->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(screen->pixels) +
-                                                            y * screen->pitch);
-        pixels.insert(pixels.end(), row, row + screen->w);
-    }
-    SDL_UnlockSurface(screen);
-    return pixels;
 }
 
 constexpr int kAsLoaded = -1; // no alpha set since loading: the menu's pictures
