@@ -112,13 +112,17 @@ def star(cx, cy, r_out, r_in, points=5, angle=-90.0):
 
 # --- combining shapes ---
 
-def union(*shapes):
+def _combined(pick, shapes):
     def f(X, Y):
         d = shapes[0](X, Y)
         for s in shapes[1:]:
-            d = np.minimum(d, s(X, Y))
+            d = pick(d, s(X, Y))
         return d
     return f
+
+
+def union(*shapes):
+    return _combined(np.minimum, shapes)
 
 
 def blob(*shapes, k=4.0):
@@ -134,12 +138,7 @@ def blob(*shapes, k=4.0):
 
 
 def intersect(*shapes):
-    def f(X, Y):
-        d = shapes[0](X, Y)
-        for s in shapes[1:]:
-            d = np.maximum(d, s(X, Y))
-        return d
-    return f
+    return _combined(np.maximum, shapes)
 
 
 def subtract(a, b):

@@ -11,7 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "play/coin.h"
+#include "play/obstacles.h"
+#include "play/player.h"
 #include "play/randomNumbers.h"
+#include "play/runTimer.h"
 #include "shell/assets.h"
 #include "shell/clock.h"
 #include "shell/gameState.h"
@@ -96,6 +100,21 @@ void HeadlessTest::TearDown() {
     }
     SDL_Quit();
     screen = nullptr;
+}
+
+void resetPlayState() {
+    obstacles.clear();
+    spriteCount = 1;
+    maxSprites = kFirstMaxSprites;
+    difficultyInterval = kFirstDifficultyInterval;
+    speedLevel = 0;
+    coin = Sprite{};
+    coin.box.x = kCoinParkX;
+    coin.box.y = kCoinParkY;
+    player1 = Player{};
+    player2 = Player{};
+    timer1 = RunTimer{};
+    timer2 = RunTimer{};
 }
 
 SDL_Surface* makeSheet(int w, int h) {

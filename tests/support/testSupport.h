@@ -35,6 +35,10 @@ class HeadlessTest : public ::testing::Test {
     bool withAudio = false; // set before SetUp runs (in the derived constructor) to open the mixer
 };
 
+// The play globals as a game start leaves the field: no obstacles, the first difficulty, the coin
+// parked; both characters and both timers zeroed.
+void resetPlayState();
+
 // A surface in the screen's format with white as colour key, filled white.
 SDL_Surface* makeSheet(int w, int h);
 // Paints a rectangle of a sheet opaque (a dark ink colour) or back to white.

@@ -22,12 +22,7 @@ class PlayCollisionTest : public HeadlessTest {
         for (SDL_Surface* sheet : sheets) {
             SDL_FreeSurface(sheet);
         }
-        obstacles.clear();
-        coin = Sprite{};
-        player1 = Player{};
-        player2 = Player{};
-        timer1 = RunTimer{};
-        timer2 = RunTimer{};
+        testing_support::resetPlayState();
         HeadlessTest::TearDown();
     }
     // A sheet of w x h, opaque all over unless asked for a white one.

@@ -66,12 +66,7 @@ class PlayFrameTest : public HeadlessTest {
             SDL_FreeSurface(*picture);
             *picture = nullptr;
         }
-        obstacles.clear();
-        coin = Sprite{};
-        player1 = Player{};
-        player2 = Player{};
-        timer1 = RunTimer{};
-        timer2 = RunTimer{};
+        testing_support::resetPlayState();
         onePlayerButton.clicked = 0;
         twoPlayerButton.clicked = 0;
         gameState = STATE_MENU;
@@ -84,7 +79,7 @@ class PlayFrameTest : public HeadlessTest {
         onePlayerButton.clicked = twoPlayers ? 0 : 1;
         twoPlayerButton.clicked = twoPlayers ? 1 : 0;
         gameState = STATE_PLAY;
-        player1 = Player{};
+        testing_support::resetPlayState();
         player1.box = SDL_Rect{0, 160, kPlayerWidth, kPlayerHeight};
         player1.picture = player1Picture;
         player1.clip = &playerClips[kPoseLevel];
@@ -93,16 +88,6 @@ class PlayFrameTest : public HeadlessTest {
         player2.picture = player2Picture;
         resetPlayer(player1, 0, 160);
         resetPlayer(player2, 0, 320);
-        obstacles.clear();
-        spriteCount = 1;
-        maxSprites = kFirstMaxSprites;
-        difficultyInterval = kFirstDifficultyInterval;
-        speedLevel = 0;
-        coin = Sprite{};
-        coin.box.x = kCoinParkX;
-        coin.box.y = kCoinParkY;
-        timer1 = RunTimer{};
-        timer2 = RunTimer{};
         timer1.start();
         timer2.start();
         hitTime1 = hitTime2 = 0;

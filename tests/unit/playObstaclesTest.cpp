@@ -18,21 +18,12 @@ class PlayObstaclesTest : public ::testing::Test {
     void SetUp() override {
         setClips();
         ManualClock::install(1000);
-        obstacles.clear();
-        spriteCount = 1;
-        maxSprites = kFirstMaxSprites;
-        difficultyInterval = kFirstDifficultyInterval;
-        speedLevel = 0;
-        timer1 = RunTimer{};
-        coin = Sprite{};
-        coin.box.x = kCoinParkX;
+        testing_support::resetPlayState();
     }
     void TearDown() override {
         ScriptedDice::uninstall();
         ManualClock::uninstall();
-        obstacles.clear();
-        timer1 = RunTimer{};
-        coin = Sprite{};
+        testing_support::resetPlayState();
     }
 };
 
