@@ -64,7 +64,7 @@ def ouch():
 
 # --- wind ---
 
-WIND_SECONDS = 12.0
+WIND_SECONDS = 8.5       # the loop is decoded whole into memory: kept near the short end
 # (low Hz, high Hz, level, gust cycles per loop, phase): each band of the wind
 # breathes at its own pace; whole cycles per loop make the loop seamless.
 WIND_BANDS = [(120, 420, 1.0, 2, 0.0), (300, 900, 0.7, 3, 1.3), (700, 1900, 0.35, 5, 2.1),

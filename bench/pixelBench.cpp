@@ -37,10 +37,8 @@ bool bareWalk() {
     const CollisionMask* a = findCollisionMask(pictures.solid);
     const CollisionMask* b = findCollisionMask(pictures.sparse);
     for (int y = 0; y < kPictureH; y += kSampleStep) {
-        const Uint8* rowA = &a->opaque[static_cast<std::size_t>(y) * a->w];
-        const Uint8* rowB = &b->opaque[static_cast<std::size_t>(y) * b->w];
         for (int x = 0; x < kPictureW; x += kSampleStep) {
-            if (rowA[x] != 0 && rowB[x] != 0) {
+            if (a->opaqueAt(x, y) && b->opaqueAt(x, y)) {
                 return true;
             }
         }

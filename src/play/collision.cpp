@@ -23,7 +23,7 @@ static bool transparentIn(SDL_Surface* surface, const CollisionMask* mask, int x
     if (x < 0 || y < 0 || x >= mask->w || y >= mask->h) {
         return true;
     }
-    return mask->opaque[static_cast<std::size_t>(y) * mask->w + x] == 0;
+    return !mask->opaqueAt(x, y);
 }
 
 bool pixelIsTransparent(SDL_Surface* surface, int x, int y) {

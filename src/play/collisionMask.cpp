@@ -61,24 +61,21 @@ void addCollisionMask(SDL_Surface* picture) {
     if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) {
         return;
     }
+    // A bit a pixel: the obstacle sheet's mask then takes 46 KB instead of 371 KB.
     CollisionMask mask{picture, picture->w, picture->h, {}};
-    mask.opaque.resize(static_cast<std::size_t>(picture->w) * picture->h);
+    std::size_t pixels = static_cast<std::size_t>(picture->w) * picture->h;
+    mask.bits.assign((pixels + CollisionMask::kBitsPerWord - 1) / CollisionMask::kBitsPerWord, 0);
     for (int y = 0; y < picture->h; ++y) {
         for (int x = 0; x < picture->w; ++x) {
-            mask.opaque[static_cast<std::size_t>(y) * picture->w + x] = !keyedPixel(picture, x, y);
+            if (!keyedPixel(picture, x, y)) {
+                mask.markOpaque(x, y);
+            }
         }
     }
     if (SDL_MUSTLOCK(picture)) {
         SDL_UnlockSurface(picture);
     }
     collisionMasks.push_back(std::move(mask));
-}
-
-void buildCollisionMasks() {
-    addCollisionMask(player1Picture);
-    addCollisionMask(player2Picture);
-    addCollisionMask(obstacleSheet);
-    addCollisionMask(coinSheet);
 }
 
 void freeCollisionMasks() {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <string>
 
+#include "play/collisionMask.h"
 #include "scores/highScoreFile.h"
 #include "shell/captions.h"
 #include "shell/window.h"
@@ -74,20 +75,56 @@ static bool loadFailed(const char* file) {
     return false;
 }
 
-static bool loadPicture(SDL_Surface*& handle, const char* file) {
+// SDL encodes a picture at its first blit: left to the first frames, every picture would be
+// encoded there with all of them loaded, each one's plain pixels held beside its new encoding.
+// Encoded here, one at a time, each picture's plain pixels are let go before the next is decoded.
+// The one pixel drawn is under the first frame, which covers the whole screen.
+static void encodeNow(SDL_Surface* picture) {
+    if (screen == nullptr || !(picture->flags & SDL_RLEACCELOK)) {
+        return;
+    }
+    SDL_Rect corner = {0, 0, 1, 1};
+    SDL_BlitSurface(picture, &corner, screen, &corner);
+}
+
+// For a picture that is copied before it is encoded, or only ever drawn faded (which SDL draws
+// from the plain pixels).
+static bool loadPlainPicture(SDL_Surface*& handle, const char* file) {
     handle = loadImage(file);
     return handle != nullptr || loadFailed(file);
 }
 
+static bool loadPicture(SDL_Surface*& handle, const char* file) {
+    if (!loadPlainPicture(handle, file)) {
+        return false;
+    }
+    encodeNow(handle);
+    return true;
+}
+
+// A sheet the pixel test reads: its transparency mask is read while the pixels are still plain
+// (reading an encoded picture decodes it whole).
+static bool loadSheet(SDL_Surface*& handle, const char* file) {
+    if (!loadPlainPicture(handle, file)) {
+        return false;
+    }
+    addCollisionMask(handle);
+    encodeNow(handle);
+    return true;
+}
+
 // The pause screen's own copy of a picture, made from the converted one: reading the file again
-// would decode and convert the whole picture a second time.
+// would decode and convert the whole picture a second time. The original is encoded only now:
+// copying an encoded picture would decode it again.
 static bool copyPicture(SDL_Surface*& handle, SDL_Surface* original, const char* file) {
     handle = SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
-    if (handle != nullptr) {
-        SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                        SDL_MapRGB(handle->format, 255, 255, 255));
+    if (handle == nullptr) {
+        return loadFailed(file);
     }
-    return handle != nullptr || loadFailed(file);
+    SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                    SDL_MapRGB(handle->format, 255, 255, 255));
+    encodeNow(original);
+    return true;
 }
 
 static bool loadChunk(Mix_Chunk*& handle, const char* file) {
@@ -128,12 +165,11 @@ static bool loadMusic(const char* file) {
 static bool loadPictures() {
     return loadPicture(backgroundPicture, "data/background.png") &&
            loadPicture(titlePicture, "data/title.png") &&
-           loadPicture(menuBackground, "data/menu_background.png") &&
-           loadPicture(player1Picture, "data/character.png") &&
-           loadPicture(player2Picture, "data/character1.png") &&
-           loadPicture(heartPicture, "data/heart.png") &&
-           loadPicture(obstacleSheet, "data/object.png") &&
-           loadPicture(coinSheet, "data/coin.png") &&
+           loadPlainPicture(menuBackground, "data/menu_background.png") &&
+           loadSheet(player1Picture, "data/character.png") &&
+           loadSheet(player2Picture, "data/character1.png") &&
+           loadPlainPicture(heartPicture, "data/heart.png") &&
+           loadSheet(obstacleSheet, "data/object.png") && loadSheet(coinSheet, "data/coin.png") &&
            // A copy of its own, so the pause fade's alpha never touches the menu background.
            copyPicture(pauseBackground, menuBackground, "data/menu_background.png") &&
            loadPicture(buttonSheet, "data/buttonSheet.png") &&

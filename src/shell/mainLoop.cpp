@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <string>
 
 #include "play/collisionMask.h"
@@ -79,7 +80,6 @@ static bool loadEverything(Shell& shell) {
         return reportFailure("start-up");
     }
     setClips();
-    buildCollisionMasks();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
     if (!renderCaptions()) {
@@ -89,7 +89,19 @@ static bool loadEverything(Shell& shell) {
     return true;
 }
 
+// Pictures are the game's large blocks, and loading frees many of them (each decoded file, each
+// picture's plain pixels once encoded). Each free would otherwise raise glibc's threshold for
+// mapping a block apart, so later pictures would land in the heap and stay there once freed; a
+// fixed threshold gives every freed picture back to the system.
+static void giveFreedPicturesBack() {
+#ifdef __GLIBC__
+    static constexpr int kLargeBlockBytes = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
 bool startUp(Shell& shell) {
+    giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     shell.quitRequested = false;
     if (!startLibraries()) {

@@ -200,10 +200,12 @@ class Soak : public ::testing::Test {
         highScores.clear();
     }
 
-    void run(ScriptedPlayer& player, int frames) {
+    // Runs the frames and keeps in highest the largest resident size seen after any of them.
+    void run(ScriptedPlayer& player, int frames, long& highest) {
         for (int frame = 0; frame < frames; ++frame) {
             player.beforePass();
             ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "at frame " << frame;
+            highest = std::max(highest, residentBytes());
         }
     }
 
@@ -221,10 +223,14 @@ class Soak : public ::testing::Test {
 
 // Some eleven minutes of game time. Warm-up covers two full rounds, which fill the table, the
 // font's glyph cache and the allocator's free lists; after that resident memory does not grow.
+// Large pictures go back to the system when freed, so the resident size rises and falls with the
+// screen (a faded character's sheet is held decoded, for one): the test compares the highest size
+// after warm-up with the highest during it, both read after every frame. Two pages of slack: a
+// later game that keeps more obstacles in flight than any before it may take one more heap page
+// for the longer list; a leak of a byte a frame would still show twice over.
 TEST_F(Soak, TwentyThousandFramesThroughEveryScreenKeepResidentMemoryFlat) {
     constexpr int kFrames = 20000;
     constexpr int kWarmUpFrames = 4000;
-    constexpr int kSampleEvery = 500;
     constexpr int kPlayFrameLimit = 1500;
     // The mixer's thread decodes the music in wall-clock time, which this run outpaces fiftyfold;
     // left running, it first touches a few pages of its own at a frame nobody can foresee. Held
@@ -232,28 +238,26 @@ TEST_F(Soak, TwentyThousandFramesThroughEveryScreenKeepResidentMemoryFlat) {
     // game still starts, stops and queries every sound as it would.
     SDL_PauseAudio(1);
     ScriptedPlayer player(kPlayFrameLimit);
-    run(player, kWarmUpFrames);
+    long warm = 0;
+    run(player, kWarmUpFrames, warm);
     ASSERT_GE(player.cycles(), 2) << "warm-up should go round every screen twice";
-    const long warm = residentBytes();
-    long highest = warm;
-    for (int done = kWarmUpFrames; done < kFrames; done += kSampleEvery) {
-        run(player, kSampleEvery);
-        if (HasFatalFailure()) {
-            return;
-        }
-        highest = std::max(highest, residentBytes());
+    long highest = 0;
+    run(player, kFrames - kWarmUpFrames, highest);
+    if (HasFatalFailure()) {
+        return;
     }
     expectEveryScreen(player, 10);
-    std::printf("soak: %d rounds in %d frames; resident %ld KiB after warm-up, at most %ld KiB "
-                "after\n",
+    std::printf("soak: %d rounds in %d frames; resident at most %ld KiB during warm-up, at most "
+                "%ld KiB after\n",
                 player.cycles(), kFrames, warm / 1024, highest / 1024);
 #ifdef NUBELORA_ASAN
     // The sanitizer holds freed memory back in quarantine, so resident size tells nothing here;
     // this run is for the leak check at exit.
     (void)highest;
 #else
-    EXPECT_LE(highest, warm) << "resident memory grew by " << (highest - warm) / 1024
-                             << " KiB after warm-up";
+    constexpr long kSlackBytes = 2 * 4096;
+    EXPECT_LE(highest, warm + kSlackBytes)
+        << "resident memory grew by " << (highest - warm) / 1024 << " KiB after warm-up";
 #endif
 }
 

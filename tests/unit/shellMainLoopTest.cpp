@@ -1,6 +1,7 @@
 // The main loop in the test's process: window events, quitting, pacing on the test clock.
 #include <gtest/gtest.h>
 
+#include "play/collisionMask.h"
 #include "scores/highScoreTable.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
@@ -93,4 +94,26 @@ TEST_F(MainLoop, ThePauseBackgroundIsACopyOfTheMenuBackgroundWithAnAlphaOfItsOwn
     applySurface(0, 0, pauseBackground, nullptr);
     std::vector<Uint32> pause = testing_support::screenPixels();
     EXPECT_TRUE(pause == menu);
+}
+
+// Start-up encodes each picture as it loads, so no frame later holds a picture's plain pixels
+// beside its encoding; the pixel test's sheets get their masks first, from the plain pixels.
+TEST_F(MainLoop, StartUpEncodesThePicturesAndMasksTheSheetsBeforeTheFirstFrame) {
+    const struct {
+        const char* name;
+        SDL_Surface* picture;
+        bool encoded; // faded pictures are drawn from their plain pixels
+        bool masked;
+    } pictures[] = {
+        {"sky", backgroundPicture, true, false},   {"title", titlePicture, true, false},
+        {"menu", menuBackground, true, false},     {"player 1", player1Picture, true, true},
+        {"player 2", player2Picture, true, true},  {"heart", heartPicture, false, false},
+        {"obstacles", obstacleSheet, true, true},  {"coins", coinSheet, true, true},
+        {"pause", pauseBackground, false, false},  {"buttons", buttonSheet, true, false},
+        {"portrait", ourfacePicture, true, false},
+    };
+    for (const auto& picture : pictures) {
+        EXPECT_EQ((picture.picture->flags & SDL_RLEACCEL) != 0, picture.encoded) << picture.name;
+        EXPECT_EQ(findCollisionMask(picture.picture) != nullptr, picture.masked) << picture.name;
+    }
 }

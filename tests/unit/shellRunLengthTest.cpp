@@ -102,7 +102,7 @@ TEST_F(RunLength, TheMasksAnswerWhatReadingEveryPixelAnswers) {
         int mismatches = 0, opaque = 0;
         for (int y = 0; y < sheet->h; ++y) {
             for (int x = 0; x < sheet->w; ++x) {
-                bool masked = mask->opaque[static_cast<std::size_t>(y) * mask->w + x] == 0;
+                bool masked = !mask->opaqueAt(x, y);
                 mismatches += masked != readPixelIsTransparent(sheet, x, y);
                 opaque += !masked;
             }
