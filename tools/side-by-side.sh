@@ -3,7 +3,7 @@
 """Nubelora beside lbreakout2, ltris and circuslinux, all in the same run.
 
 For each game: the time from exec to its first drawn frame (median of a few launches), then CPU
-use (user + sys over wall time, from /proc/<pid>/stat) for a stretch at the menu and a stretch in
+use (time on a CPU over wall time, from the scheduler's per-thread schedstat) for a stretch at the menu and a stretch in
 play, and the peak resident set (VmHWM). Then, on the same display, the paced-frame benchmark:
 Nubelora's menu with decorations and a two-player game held at speed level 6, each frame's work
 beside the floor of the same SDL calls, and the CPU use of those frames. All run on the same cores
@@ -29,7 +29,6 @@ SETTLE_S = 2.0  # after a screen change, before CPU is sampled
 FRAME_POLL_S = 0.001
 START_TIMEOUT_S = 30.0
 PACED_TIMEOUT_S = 300.0
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -143,10 +142,17 @@ def taskset(cores):
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    """Time on a CPU of every thread of the process, in nanoseconds from the scheduler: at some
+    1% of a core, the 10 ms clock ticks of /proc/<pid>/stat would count only a few dozen ticks
+    in a stretch."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended between the listing and the read
+    return total / 1e9
 
 
 def peak_rss_kib(pid):
@@ -336,22 +342,26 @@ def print_circus_goals(results, paced):
                                                       bound, verdict))
 
 
+# The peers the goals above name; circuslinux has goals of its own, printed after the table.
+TABLE_PEERS = ("lbreakout2", "ltris")
+
+
 def print_table(results, names):
-    peers = names[1:]
-    header = "%-20s %-7s" % ("", "unit") + "".join("%12s" % n for n in names)
-    print(header + "%12s  %s" % ("vs best", "goal"))
+    peers = [names.index(n) for n in TABLE_PEERS]
+    header = "%-20s %-7s" % ("", "unit") + "".join("%12s" % n for n in names) + "  "
+    print(header + "%19s  %s" % ("vs " + "/".join(TABLE_PEERS), "goal"))
     for label, unit, key, scale in ROWS:
         values = [results[n][key] for n in names]
         if scale:
             values = [scale(v) for v in values]
         line = "%-20s %-7s" % (label, unit) + "".join("%12.1f" % v for v in values)
-        best = min(values[1:len(peers) + 1])
+        best = min(values[i] for i in peers)
         ratio = values[0] / best if best > 0 else float("inf")
         goal = GOALS.get(key)
         verdict = ""
         if goal:
             verdict = "%s: %s" % (goal[0], "met" if ratio <= goal[1] else "NOT met")
-        print(line + "%12.2f  %s" % (ratio, verdict))
+        print(line + "%21.2f  %s" % (ratio, verdict))
 
 
 def main():
