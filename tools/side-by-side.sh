@@ -370,7 +370,7 @@ def main():
                         help="the Nubelora binary (default: the benchmark build's)")
     parser.add_argument("--data", default=None, help="its data directory (default: beside it)")
     parser.add_argument("--seconds", type=float, default=20.0, help="each CPU stretch")
-    parser.add_argument("--launches", type=int, default=5, help="start-ups timed per game")
+    parser.add_argument("--launches", type=int, default=15, help="start-ups timed per game")
     parser.add_argument("--cores", default="0,1",
                         help="cores for every process, as taskset takes them ('' for all)")
     parser.add_argument("--shots", default=None, help="a directory for a picture of each stretch")
