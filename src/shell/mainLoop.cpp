@@ -26,10 +26,11 @@
 static constexpr int kMixerRate = 22050;
 static constexpr int kMixerChannels = 2;
 static constexpr int kMixerChunkSamples = 4096;
-// Everything but sound, which opens apart, and the timer: the game reads SDL_GetTicks and sleeps
-// with SDL_Delay, which need no timer subsystem, and SDL's timer thread would wake a thousand
-// times a second for timers the game never sets.
-static constexpr Uint32 kLibrarySystems = SDL_INIT_EVERYTHING & ~(SDL_INIT_AUDIO | SDL_INIT_TIMER);
+// Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
+// which need no timer subsystem, whose thread would wake a thousand times a second for timers the
+// game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
+// subsystems would probe the mounts and the input devices at every start for nothing.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
 static bool reportFailure(const char* what) {
