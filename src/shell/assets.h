@@ -40,8 +40,9 @@ SDL_Surface* loadImage(const char* file);
 void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);
 // Blits the whole source, or its clip rectangle, with its top-left corner at (x, y).
 void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
-// Loads every asset, then the high-score table. False at the first asset that fails; SDL's error
-// then names the file and the reason.
+// Loads every asset, encoding each picture and masking the pixel test's sheets as it goes, then
+// the high-score table. False at the first asset that fails; SDL's error then names the file and
+// the reason.
 bool loadFiles();
 // Normal end of the game: saves the table, releases every asset and shuts SDL down.
 void cleanUp();
