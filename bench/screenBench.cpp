@@ -6,6 +6,7 @@
 #include "play/runTimer.h"
 #include "screenStates.h"
 #include "screens/mainMenu.h"
+#include "screens/pauseScreen.h"
 #include "shell/gameState.h"
 
 namespace {
@@ -31,14 +32,20 @@ void benchMenu(benchmark::State& state) {
     bench_support::measurePair(state, "menu, decorations", pass, floorMenu);
 }
 
-void benchPause(benchmark::State& state) {
+// The pause while its fade still blends (each pass starts it again), and once it has settled.
+void benchPause(benchmark::State& state, bool settled) {
     if (!enterPlay(kBusiestLevel)) {
         state.SkipWithError("the obstacle field never filled");
         return;
     }
     pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
     warm(kWarmPasses);
-    bench_support::measurePair(state, "pause", pass, floorPause);
+    if (settled) {
+        bench_support::measurePair(state, "pause, settled", pass, floorSettledPause);
+    } else {
+        restartPauseFade(); // for the pass that checks the floor, too
+        bench_support::measurePair(state, "pause, fading", pass, floorPause, restartPauseFade);
+    }
 }
 
 // Two players out after some thirteen seconds, player 1 halfway through typing a name.
@@ -82,7 +89,8 @@ void registerScreens() {
         std::string name = "play/level:" + std::to_string(level);
         add(name.c_str(), [level](benchmark::State& state) { benchPlay(state, level); });
     }
-    add("pause", benchPause);
+    add("pause/fading", [](benchmark::State& state) { benchPause(state, false); });
+    add("pause/settled", [](benchmark::State& state) { benchPause(state, true); });
     add("gameOver", benchGameOver);
     add("highScores", benchHighScores);
 }

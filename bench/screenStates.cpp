@@ -203,6 +203,10 @@ void floorPlay() {
 
 void floorPause() {
     blit(pauseBackground, nullptr, 0, 0);
+    floorSettledPause();
+}
+
+void floorSettledPause() {
     blit(pauseCaption, nullptr, centredX(pauseCaption->w), centredY(pauseCaption->h));
     floorButton(backButton);
     flip();

@@ -45,7 +45,8 @@ void fillTable(const char* namePattern, Sint32 firstScore, Sint32 step);
 // Floors: the calls a screen must make, made straight, drawing the state the game left.
 void floorMenu();
 void floorPlay();
-void floorPause();
+void floorPause();        // while the fade blends
+void floorSettledPause(); // once it has settled
 void floorGameOver();
 void floorHighScores();
 

@@ -12,6 +12,20 @@
 
 Button backButton;
 
+// Blends still to make before the screen settles; the pause screen starts each visit unsettled.
+static int fadeFramesLeft = kPauseFadeSettleFrames;
+// Whether the highlight was drawn last frame: its coming or going changes what the fade works on.
+static bool highlightShown = false;
+
+void restartPauseFade() {
+    fadeFramesLeft = kPauseFadeSettleFrames;
+}
+
+static void leavePause(GameState next) {
+    gameState = next;
+    restartPauseFade();
+}
+
 // Centres the wide highlight; the box reaches 20 pixels below the window.
 static constexpr Sint16 kBackButtonX = 180;
 static constexpr Sint16 kBackButtonY = 360;
@@ -19,12 +33,12 @@ static constexpr Sint16 kBackButtonY = 360;
 void handlePauseEvent() {
     // Resuming is silent; only pausing plays a sound.
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        gameState = STATE_PLAY;
+        leavePause(STATE_PLAY);
     }
     backButton.handleEvent();
     if (backButton.clicked != 0) {
         backButton.clicked = 0;
-        gameState = STATE_MENU;
+        leavePause(STATE_MENU);
     }
 }
 
@@ -44,10 +58,24 @@ static void freezeTimers() {
 }
 
 // The screen is never cleared here: each frame lays the faint menu sky over the last one, so
-// the frozen scene fades step by step.
+// the frozen scene fades step by step. Once the blend has settled, a further one would draw the
+// same pixels again at 2 ms a frame, so a long pause costs next to nothing.
 static void fadeTowardsMenu() {
+    if (fadeFramesLeft == 0) {
+        return;
+    }
+    --fadeFramesLeft;
     setPictureAlpha(pauseBackground, kPauseFadeAlpha);
     applySurface(0, 0, pauseBackground, nullptr);
+}
+
+// The highlight is drawn over the faded scene; where it goes away, the fade has work again.
+static void noteHighlight() {
+    bool shown = backButton.clip == backButton.hoverClip;
+    if (shown != highlightShown) {
+        highlightShown = shown;
+        restartPauseFade();
+    }
 }
 
 void pauseFrame() {
@@ -58,5 +86,6 @@ void pauseFrame() {
     backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
     // As on the menu, the highlight stays on while the pointer rests on the button.
     backButton.trackPointer();
+    noteHighlight();
     backButton.show();
 }

@@ -200,6 +200,7 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
         toggleFullscreen(display);
+        restartPauseFade(); // the new window starts black
     } else if (event.type == SDL_VIDEOEXPOSE && SDL_Flip(screen) == -1) {
         display.videoOk = false;
     }

@@ -15,6 +15,7 @@
 
 using testing_support::makeSheet;
 using testing_support::ManualClock;
+using testing_support::paintOpaque;
 using testing_support::screenPixel;
 using testing_support::setKeyEvent;
 using testing_support::setMouseEvent;
@@ -26,6 +27,24 @@ constexpr Uint16 kOffButtonX = 320, kOffButtonY = 100;
 
 // Ten seconds of silence, so every sound a test starts is still playing when it counts them.
 std::vector<Uint8> silence(22050 * 4 * 10);
+
+// Paints every channel of each pixel with a value running through 0..255 along x (or y), each
+// channel shifted from the others: the three never meet at white, the key. Over a whole screen,
+// the picture's rows and the screen's columns pair every picture value with every screen value.
+void paintRamps(SDL_Surface* surface, bool alongY) {
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        Uint32* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            int v = (alongY ? y : x) % 256;
+            row[x] =
+                SDL_MapRGB(surface->format, static_cast<Uint8>(v),
+                           static_cast<Uint8>((v + 85) % 256), static_cast<Uint8>((v + 170) % 256));
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
 
 class ScreensPauseTest : public testing_support::HeadlessTest {
   protected:
@@ -44,6 +63,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
         timer2 = RunTimer{};
         leftPressState = kNoPressState;
         gameState = STATE_PAUSE;
+        restartPauseFade();
     }
     void TearDown() override {
         destroyButtons();
@@ -142,4 +162,49 @@ TEST_F(ScreensPauseTest, ThePlaySceneDissolvesGraduallyIntoTheSky) {
         pauseFrame();
     }
     EXPECT_GT(brightness(), sky / 2) << "and builds up over the frames";
+}
+
+TEST_F(ScreensPauseTest, TheFadeSettlesAfterItsCountOfBlendsWhateverTheScreenHeld) {
+    paintRamps(pauseBackground, true);
+    paintRamps(screen, false);
+    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
+    auto blend = [] {
+        applySurface(0, 0, pauseBackground, nullptr);
+        return testing_support::screenPixels();
+    };
+    for (int frame = 1; frame < kPauseFadeSettleFrames; ++frame) {
+        blend();
+    }
+    std::vector<Uint32> oneShort = testing_support::screenPixels();
+    std::vector<Uint32> settled = blend();
+    EXPECT_TRUE(settled != oneShort) << "one blend fewer still leaves pixels to change";
+    EXPECT_TRUE(blend() == settled) << "after the count, a blend changes no pixel";
+}
+
+// A settled pause stops blending; what it shows is what blending every frame would show, also
+// where the highlight came and went.
+TEST_F(ScreensPauseTest, ASettledPauseShowsWhatBlendingEveryFrameWouldShow) {
+    paintOpaque(buttonSheet, 0, 0, 280, 12); // the wide highlight's top bar
+    auto pause = [this](bool blendEveryFrame) {
+        paintRamps(pauseBackground, true);
+        paintRamps(screen, false);
+        restartPauseFade();
+        auto frames = [blendEveryFrame](int count) {
+            for (int frame = 0; frame < count; ++frame) {
+                if (blendEveryFrame) {
+                    restartPauseFade();
+                }
+                pauseFrame();
+            }
+        };
+        mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
+        frames(kPauseFadeSettleFrames + 30);
+        mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+        frames(3);
+        mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
+        frames(kPauseFadeSettleFrames + 30);
+        return testing_support::screenPixels();
+    };
+    std::vector<Uint32> settling = pause(false);
+    EXPECT_TRUE(settling == pause(true));
 }

@@ -117,3 +117,20 @@ TEST_F(MainLoop, StartUpEncodesThePicturesAndMasksTheSheetsBeforeTheFirstFrame) 
         EXPECT_EQ(findCollisionMask(picture.picture) != nullptr, picture.masked) << picture.name;
     }
 }
+
+// A fullscreen switch gives a new window, black: a settled pause fades into the sky again.
+TEST_F(MainLoop, AfterAFullscreenSwitchTheSettledPauseFadesAgain) {
+    gameState = STATE_PAUSE;
+    auto passes = [this](int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+        }
+    };
+    passes(kPauseFadeSettleFrames + 10);
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    passes(1);
+    ASSERT_TRUE(shell.display.videoOk);
+    SDL_FillRect(screen, nullptr, 0); // as a new window starts, whatever the driver leaves
+    passes(kPauseFadeSettleFrames + 10);
+    EXPECT_GT(testing_support::screenPixel(5, 5) & 0xFF, 60u) << "the sky is laid on again";
+}
