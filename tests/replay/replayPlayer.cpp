@@ -67,18 +67,19 @@ constexpr Cue kMenuCues[] = {
     {4, 1, 30, Act::ClickExit},
 };
 
-// Play: the first game goes fullscreen and pauses twice; the others pause once.
+// Play: the first game goes fullscreen and back and pauses twice; the others pause once. F11
+// stays out of the pause screen: it fades over what the new window holds, and sdl12-compat gives
+// a new window whatever its allocator left there, so no digest of it could be kept.
 constexpr Cue kPlayCues[] = {
-    {0, 1, 30, Act::ToggleFullscreen}, {0, 1, 60, Act::Escape},  {0, 1, 150, Act::Escape},
-    {1, 1, 200, Act::Escape},          {2, 1, 250, Act::Escape},
+    {0, 1, 30, Act::ToggleFullscreen}, {0, 1, 60, Act::Escape},  {0, 1, 140, Act::ToggleFullscreen},
+    {0, 1, 150, Act::Escape},          {1, 1, 200, Act::Escape}, {2, 1, 250, Act::Escape},
 };
 
 // Pause: the first game resumes with ESC, then leaves by BACK TO MAIN MENU after the fade has
-// settled, going windowed on the way and hovering on and off the button.
+// settled, hovering on and off the button first.
 constexpr Cue kPauseCues[] = {
-    {0, 1, 20, Act::Escape},     {0, 2, 20, Act::ToggleFullscreen}, {0, 2, 130, Act::PointAtBack},
-    {0, 2, 145, Act::PointAway}, {0, 2, 160, Act::ClickBack},       {1, 1, 40, Act::Escape},
-    {2, 1, 40, Act::Escape},
+    {0, 1, 20, Act::Escape},     {0, 2, 130, Act::PointAtBack}, {0, 2, 145, Act::PointAway},
+    {0, 2, 160, Act::ClickBack}, {1, 1, 40, Act::Escape},       {2, 1, 40, Act::Escape},
 };
 
 // The names typed in each round's entries, in turn: \b is Backspace, \r is Enter. In the last
