@@ -127,8 +127,15 @@ bool readDigestFile(const std::string& name, DigestFile& file) {
     return !file.frames.empty();
 }
 
-// The first pass whose state or screen differs, named with both digests; then the run's length
-// and the final digests.
+const char* stateName(GameState state) {
+    static const char* const names[kStateCount] = {
+        "STATE_MENU",        "STATE_PLAY", "STATE_PAUSE",    "STATE_GAME_OVER",
+        "STATE_HIGH_SCORES", "STATE_QUIT", "STATE_ENTRY_P1", "STATE_ENTRY_P2"};
+    return state >= 0 && state < kStateCount ? names[state] : "an unknown state";
+}
+
+// The first pass whose state or screen differs, and which digest; then the run's length and the
+// final digests.
 void compareRuns(const RunDigests& expected, const RunDigests& actual) {
     const std::size_t common = std::min(
         {expected.state.frames.size(), expected.screen.frames.size(), actual.state.frames.size()});
@@ -138,8 +145,9 @@ void compareRuns(const RunDigests& expected, const RunDigests& actual) {
         bool stateDiffers = wantState.digest != gotState.digest;
         bool screenDiffers = expected.screen.frames[i].digest != actual.screen.frames[i].digest;
         if (stateDiffers || screenDiffers) {
-            ADD_FAILURE() << "the replay first differs at pass " << gotState.frame
-                          << " (game state " << gotState.state << ", recorded " << wantState.state
+            ADD_FAILURE() << "the replay first differs at pass " << gotState.frame << " ("
+                          << stateName(gotState.state) << ", recorded in "
+                          << stateName(wantState.state)
                           << "): " << (stateDiffers ? "the state digest" : "")
                           << (stateDiffers && screenDiffers ? " and " : "")
                           << (screenDiffers ? "the screen digest (" + screenFileName() + ")" : "")
