@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 
-.PHONY: play test setup build build-sanitized build-fuzz unit-test sanitized-test fuzz bench clean
+.PHONY: play test setup build build-sanitized build-fuzz unit-test sanitized-test fuzz bench clean \
+	replay-record
 
 setup:
 	@./tools/install-deps.sh
@@ -24,6 +25,15 @@ test: fuzz sanitized-test unit-test
 
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
+
+# Renews the replay's digests after an intended change: the state and the classic library's screen,
+# then sdl12-compat's screen (checking that library plays the same game). Commit them saying why.
+SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
+replay-record: build
+	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	  ./tests/replay_tests
+	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	  LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ./tests/replay_tests
 
 build-sanitized: setup
 	@cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DNUBELORA_SANITIZE=ON \

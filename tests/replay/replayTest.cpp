@@ -1,0 +1,298 @@
+// The replay: one scripted run through every screen, compared frame by frame with the digests
+// kept in tests/replay/digests, so that any change to what the game does or shows is caught.
+//
+// The state digest is the same on every SDL library; the screen digest is kept per library
+// (sdl12-compat rounds alpha blends differently from the classic SDL 1.2). After an intended
+// change, renew them all with `make replay-record`, which runs this test with
+// NUBELORA_REPLAY_RECORD=1 on the classic library and then on sdl12-compat
+// (LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat), and commit the digests with a word on
+// why they changed. Recording on the classic library writes the state digests and its screen
+// digests; recording on sdl12-compat writes its screen digests and checks the state digests.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gameDigest.h"
+#include "play/randomNumbers.h"
+#include "replayPlayer.h"
+#include "scores/highScoreTable.h"
+#include "shell/gameState.h"
+#include "shell/mainLoop.h"
+#include "testSupport.h"
+
+using testing_support::ManualClock;
+using testing_support::ScratchGameDir;
+
+namespace {
+
+// The table the run starts from: room for two more, and low scores a short game may or may not
+// beat; after three entries only the last game's player 1 falls short.
+const char* const kStartingTable = "ACE#9000\nBEE#6000\nCAT#3000\nDOT#1500\nEMU#1000\n";
+constexpr int kFrameLimit = 20000; // a script that never reaches EXIT fails here
+constexpr int kShortestRun = 3000;
+
+// The dice: a 32-bit xorshift from a fixed seed, the same rolls on every platform.
+Uint32 diceState = 0;
+int diceRolls = 0;
+constexpr Uint32 kDiceSeed = 20240613;
+
+int rollDice() {
+    diceState ^= diceState << 13;
+    diceState ^= diceState >> 17;
+    diceState ^= diceState << 5;
+    ++diceRolls;
+    return static_cast<int>(diceState >> 1); // 0 to 2^31 - 1, as rand() gives
+}
+
+// One line of a digest file: the frame, the screen the game was on, the low 32 bits.
+struct FrameDigest {
+    int frame;
+    GameState state;
+    Uint32 digest;
+};
+
+struct DigestFile {
+    std::vector<FrameDigest> frames;
+    Uint64 final = 0;
+};
+
+struct RunDigests {
+    DigestFile state;
+    DigestFile screen;
+};
+
+bool onSdl12Compat() {
+    // sdl12-compat reports 1.2.50 and later; the classic library stopped at 1.2.15.
+    constexpr Uint8 kFirstCompatPatch = 50;
+    return SDL_Linked_Version()->patch >= kFirstCompatPatch;
+}
+
+std::string digestPath(const std::string& name) {
+    return std::string(NUBELORA_REPLAY_DIGESTS) + "/" + name;
+}
+
+std::string screenFileName() {
+    return onSdl12Compat() ? "screen-sdl12-compat.txt" : "screen-sdl12.txt";
+}
+
+Uint64 chain(Uint64 hash, Uint64 value) {
+    replay::Digest digest;
+    digest.u64(hash);
+    digest.u64(value);
+    return digest.value();
+}
+
+std::string hex(Uint64 value, int digits) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool writeDigestFile(const std::string& name, const DigestFile& file, const char* what) {
+    std::ofstream out(digestPath(name));
+    out << "# " << what
+        << ", one line per main-loop pass of the replay: pass, game state, digest.\n"
+        << "# Renewed by `make replay-record`; see tests/replay/replayTest.cpp.\n";
+    for (const FrameDigest& line : file.frames) {
+        out << line.frame << ' ' << line.state << ' ' << hex(line.digest, 8) << '\n';
+    }
+    out << "final " << hex(file.final, 16) << '\n';
+    return static_cast<bool>(out);
+}
+
+bool readDigestFile(const std::string& name, DigestFile& file) {
+    std::ifstream in(digestPath(name));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first.empty() || first[0] == '#') {
+            continue;
+        }
+        if (first == "final") {
+            fields >> std::hex >> file.final;
+            continue;
+        }
+        FrameDigest frame{};
+        frame.frame = std::stoi(first);
+        fields >> frame.state >> std::hex >> frame.digest;
+        file.frames.push_back(frame);
+    }
+    return !file.frames.empty();
+}
+
+const char* stateName(GameState state) {
+    static const char* const names[kStateCount] = {
+        "STATE_MENU",        "STATE_PLAY", "STATE_PAUSE",    "STATE_GAME_OVER",
+        "STATE_HIGH_SCORES", "STATE_QUIT", "STATE_ENTRY_P1", "STATE_ENTRY_P2"};
+    return state >= 0 && state < kStateCount ? names[state] : "an unknown state";
+}
+
+// The first pass whose state or screen differs, and which digest; then the run's length and the
+// final digests.
+void compareRuns(const RunDigests& expected, const RunDigests& actual) {
+    const std::size_t common = std::min(
+        {expected.state.frames.size(), expected.screen.frames.size(), actual.state.frames.size()});
+    for (std::size_t i = 0; i < common; ++i) {
+        const FrameDigest& wantState = expected.state.frames[i];
+        const FrameDigest& gotState = actual.state.frames[i];
+        bool stateDiffers = wantState.digest != gotState.digest;
+        bool screenDiffers = expected.screen.frames[i].digest != actual.screen.frames[i].digest;
+        if (stateDiffers || screenDiffers) {
+            ADD_FAILURE() << "the replay first differs at pass " << gotState.frame << " ("
+                          << stateName(gotState.state) << ", recorded in "
+                          << stateName(wantState.state)
+                          << "): " << (stateDiffers ? "the state digest" : "")
+                          << (stateDiffers && screenDiffers ? " and " : "")
+                          << (screenDiffers ? "the screen digest (" + screenFileName() + ")" : "")
+                          << " differ" << (stateDiffers && screenDiffers ? "" : "s");
+            return;
+        }
+    }
+    EXPECT_EQ(actual.state.frames.size(), expected.state.frames.size())
+        << "the replay ran a different number of passes";
+    EXPECT_EQ(actual.screen.frames.size(), expected.screen.frames.size());
+    EXPECT_EQ(hex(actual.state.final, 16), hex(expected.state.final, 16))
+        << "the final state digest differs: the table or the saved high-score file";
+    EXPECT_EQ(hex(actual.screen.final, 16), hex(expected.screen.final, 16));
+}
+
+class Replay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir.write("high_score.txt", kStartingTable);
+        ManualClock::install();
+        highScores.clear();
+        ASSERT_TRUE(startUp(shell));
+        // The mixer's thread runs in wall-clock time; held still, no sound can finish at a pass
+        // nobody can foresee. No sound changes what the game does, only what the player hears.
+        SDL_PauseAudio(1);
+        diceState = kDiceSeed;
+        diceRolls = 0;
+        setRandomSource(rollDice); // after start-up, which seeds rand() from the time of day
+    }
+    void TearDown() override {
+        if (!shutDownDone) {
+            shutDown(shell);
+        }
+        setRandomSource(nullptr);
+        ManualClock::uninstall();
+        highScores.clear();
+    }
+
+    void notePass(int frame, Uint64 stateHash, Uint64 screenHash) {
+        run.state.frames.push_back({frame, gameState, static_cast<Uint32>(stateHash)});
+        run.screen.frames.push_back({frame, gameState, static_cast<Uint32>(screenHash)});
+        run.state.final = chain(run.state.final, stateHash);
+        run.screen.final = chain(run.screen.final, screenHash);
+    }
+
+    // Every pass until the script's EXIT; the digests are taken after the flip.
+    void play() {
+        for (int frame = 1; frame <= kFrameLimit; ++frame) {
+            player.beforePass();
+            PassResult result = runMainLoopPass(shell);
+            ASSERT_NE(result, PassResult::Failed) << "at pass " << frame;
+            player.afterPass();
+            notePass(frame, replay::stateDigest(shell, diceRolls), replay::screenDigest());
+            if (result == PassResult::Quit) {
+                return;
+            }
+        }
+        FAIL() << "the script never reached EXIT";
+    }
+
+    // The way out writes the table; what it wrote ends the state digests.
+    void quit() {
+        shutDown(shell);
+        shutDownDone = true;
+        for (char c : dir.read("high_score.txt")) {
+            run.state.final = chain(run.state.final, static_cast<Uint8>(c));
+        }
+    }
+
+    ScratchGameDir dir;
+    ScratchGameDir::Enter inside{dir};
+    Shell shell{};
+    bool shutDownDone = false;
+    replay::ReplayPlayer player;
+    RunDigests run;
+};
+
+void expectEverythingCovered(const replay::Coverage& seen) {
+    for (GameState state : {STATE_MENU, STATE_PLAY, STATE_PAUSE, STATE_GAME_OVER, STATE_ENTRY_P1,
+                            STATE_ENTRY_P2, STATE_HIGH_SCORES, STATE_QUIT}) {
+        EXPECT_EQ(seen.states.count(state), 1u) << "the replay never reached game state " << state;
+    }
+    EXPECT_TRUE(seen.fullscreenSeen && seen.windowedAgain) << "F11 there and back";
+    EXPECT_TRUE(seen.decorationsFlew && seen.decorationsCleared) << "the d key, on and off";
+    EXPECT_GT(seen.onePlayerCoins, 0);
+    EXPECT_GT(seen.twoPlayerCoins, 0);
+    EXPECT_GT(seen.pushFrames, 0) << "the characters never pushed each other";
+    EXPECT_TRUE(seen.secondEntryAlone) << "player 2's entry never came without player 1's";
+    EXPECT_EQ(seen.games, 4);
+    EXPECT_EQ(seen.pauses, 4);
+}
+
+bool recording() {
+    const char* record = std::getenv("NUBELORA_REPLAY_RECORD");
+    return record != nullptr && std::string(record) == "1";
+}
+
+// The classic library writes the state digests; sdl12-compat only checks them, so that the two
+// libraries can never record different games.
+void recordDigests(const RunDigests& run) {
+    RunDigests recorded;
+    if (!onSdl12Compat()) {
+        ASSERT_TRUE(writeDigestFile("state.txt", run.state, "The game's state"));
+    } else if (readDigestFile("state.txt", recorded.state)) {
+        recorded.screen = run.screen;
+        compareRuns(recorded, run);
+    }
+    ASSERT_TRUE(writeDigestFile(screenFileName(), run.screen, "The screen's pixels"));
+    std::printf("replay: recorded %s%s\n", onSdl12Compat() ? "" : "state.txt and ",
+                screenFileName().c_str());
+}
+
+void checkDigests(const RunDigests& run) {
+    RunDigests recorded;
+    for (const auto& [name, file] :
+         {std::pair<std::string, DigestFile*>{"state.txt", &recorded.state},
+          std::pair<std::string, DigestFile*>{screenFileName(), &recorded.screen}}) {
+        ASSERT_TRUE(readDigestFile(name, *file))
+            << "no digests in " << digestPath(name) << ": record them with `make replay-record`";
+    }
+    compareRuns(recorded, run);
+}
+
+TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
+    auto began = std::chrono::steady_clock::now();
+    play();
+    ASSERT_FALSE(HasFatalFailure());
+    quit();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("replay: %zu passes in %.2f s on %s; state %s, screen %s\n",
+                run.state.frames.size(), seconds, onSdl12Compat() ? "sdl12-compat" : "SDL 1.2",
+                hex(run.state.final, 16).c_str(), hex(run.screen.final, 16).c_str());
+    expectEverythingCovered(player.coverage());
+    EXPECT_GE(run.state.frames.size(), static_cast<std::size_t>(kShortestRun));
+    EXPECT_NE(dir.read("high_score.txt").find("\nNUBY#"), std::string::npos)
+        << "the name typed with a Backspace reached the file:\n"
+        << dir.read("high_score.txt");
+    if (recording()) {
+        recordDigests(run);
+    } else {
+        checkDigests(run);
+    }
+}
+
+} // namespace
