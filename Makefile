@@ -1,24 +1,42 @@
-# Two commands for a fresh machine: `make play` and `make test`. Both install what they need.
+# Two commands for a fresh machine: `make play` and `make test`. Each installs what it needs:
+# playing only what building and playing take, the tests their tools besides.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
+PLAY_BUILD ?= build
 
-.PHONY: play test setup build build-sanitized build-fuzz unit-test sanitized-test fuzz bench clean \
+.PHONY: play test setup setup-play setup-package configure-play build build-play build-sanitized build-fuzz \
+	unit-test sanitized-test fuzz bench clean \
 	replay-record
 
+setup-play:
+	@./tools/install-deps.sh play
+
+setup-package:
+	@./tools/install-deps.sh package
+
 setup:
-	@./tools/install-deps.sh
+	@./tools/install-deps.sh test
+
+# A first build for playing leaves the tests out, whose tools it did not install; a build tree
+# the tests configured keeps them, and playing builds only the game and its assets.
+configure-play: setup-play
+	@cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
+
+build-play: configure-play
+	@cmake --build $(PLAY_BUILD) -j$(JOBS) --target nubelora assets
 
 build: setup
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j$(JOBS)
 
 # The game reads data/ under its working directory: the repository root keeps the built
 # pictures and sounds there, beside the player's own high-score file.
-play: build
+play: build-play
 	@mkdir -p data
-	@cp build/data/* data/
-	@./build/nubelora
+	@cp $(PLAY_BUILD)/data/* data/
+	@./$(PLAY_BUILD)/nubelora
 
 # The plain tests run last, so their summary closes the output.
 test: fuzz sanitized-test unit-test
@@ -83,6 +101,8 @@ clean:
 	@rm -rf build build-sanitized build-fuzz build-bench
 
 # The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
+# It needs the play set and two packaging tools, not the tests' tools.
 .PHONY: package
-package: build
-	@cd build && cpack -G DEB
+package: setup-package configure-play
+	@cmake --build $(PLAY_BUILD) -j$(JOBS)
+	@cd $(PLAY_BUILD) && cpack -G DEB

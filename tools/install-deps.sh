@@ -1,19 +1,85 @@
 #!/bin/sh
-# Installs the Debian packages that building, playing and testing Nubelora need.
+# Installs the Debian packages one of Nubelora's jobs needs: install-deps.sh play|package|test.
+# `play` is what building and playing need; `package` adds what making the DEB needs; `test`
+# adds the tests' and measurements' tools. `install-deps.sh --list SET` prints a set's packages.
 # Costs one dpkg query when everything is already there.
 set -eu
 
-packages="
-  cmake make g++ pkg-config
-  libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl1.2-compat
+# One package a line, so that adding one is a one-line change.
+# Building the game and drawing its pictures and sounds, and playing it.
+play_packages="
+  cmake
+  make
+  g++
+  pkg-config
+  libsdl1.2-dev
+  libsdl-image1.2-dev
+  libsdl-mixer1.2-dev
+  libsdl-ttf2.0-dev
   fonts-comic-neue
-  python3 python3-pil python3-numpy lame vorbis-tools sox
-  libgtest-dev googletest libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick
-  clang libclang-rt-14-dev valgrind
-  lbreakout2 ltris circuslinux
-  dpkg-dev desktop-file-utils file
+  python3
+  python3-pil
+  python3-numpy
+  lame
+  vorbis-tools
 "
+
+# Making the Debian package besides: its library dependencies and stripping.
+package_packages="
+  dpkg-dev
+  file
+"
+
+# The tests, the sanitizers, the fuzzer, the benchmarks and the side-by-side with other games.
+test_packages="
+  libgtest-dev
+  googletest
+  libbenchmark-dev
+  libsdl1.2-compat
+  xvfb
+  xdotool
+  x11-utils
+  imagemagick
+  sox
+  clang
+  libclang-rt-14-dev
+  valgrind
+  strace
+  lbreakout2
+  ltris
+  circuslinux
+  desktop-file-utils
+  lintian
+  appstream
+  man-db
+"
+
+usage() {
+  echo "usage: install-deps.sh [--list] play|package|test" >&2
+  exit 2
+}
+
+# Each set includes the ones before it: the tests build the package, the package builds the game.
+packages_of() {
+  case "$1" in
+    play) echo $play_packages ;;
+    package) echo $play_packages $package_packages ;;
+    test) echo $play_packages $package_packages $test_packages ;;
+    *) usage ;;
+  esac
+}
+
+list_only=no
+if [ "${1-}" = --list ]; then
+  list_only=yes
+  shift
+fi
+[ $# -eq 1 ] || usage
+packages=$(packages_of "$1")
+if [ "$list_only" = yes ]; then
+  printf '%s\n' $packages
+  exit 0
+fi
 
 missing=""
 for pkg in $packages; do
@@ -33,7 +99,7 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   runner="sudo"
 else
   echo "Some packages Nubelora needs are missing. Install them with:" >&2
-  echo "  sudo apt-get install -y$missing" >&2
+  echo "  sudo apt-get install -y --no-install-recommends$missing" >&2
   exit 1
 fi
 

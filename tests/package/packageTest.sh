@@ -1,10 +1,13 @@
 #!/bin/sh
 # Builds the DEB, checks what it ships, unpacks it into a scratch root and plays it as two users.
-# Usage: packageTest.sh BUILD_DIR EXPECTED_CONTENTS. Needs root (it plays as other users).
+# Debian's own checkers must find nothing to say about it: lintian, appstreamcli and man.
+# Usage: packageTest.sh BUILD_DIR SOURCE_DIR. Needs root (it plays as other users).
 set -eu
 
 BUILD_DIR=$1
-EXPECTED_CONTENTS=$2
+SOURCE_DIR=$2
+EXPECTED_CONTENTS=$SOURCE_DIR/tests/package/expectedContents.txt
+SCREENSHOT_DIR=$SOURCE_DIR/docs/screenshots
 
 SKIPPED=77
 PLAYER_ONE=65534
@@ -25,7 +28,11 @@ EXIT_Y=355
 SEEDED_TABLE='ACE#300'
 SDL_LIBRARIES='libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0'
 FONT_PACKAGE=fonts-comic-neue
+FONT_DIR=/usr/share/fonts
 INSTALLED_DATA=usr/share/games/nubelora/data
+MAN_PAGE=usr/share/man/man6/nubelora.6.gz
+CHANGELOG=usr/share/doc/nubelora/changelog.gz
+ICON_SIZES='32 48 64 128'
 
 failures=0
 tmp=''
@@ -92,6 +99,7 @@ check_control() {
         esac
     done
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+    version=$(dpkg-deb -f "$deb" Version)
 }
 
 unpack() {
@@ -102,9 +110,76 @@ unpack() {
         fail "the desktop entry does not validate"
     grep -qx 'Categories=Game;ArcadeGame;' "$root/usr/share/applications/nubelora.desktop" ||
         fail "the desktop entry is not in Game;ArcadeGame;"
-    file "$root/usr/share/icons/hicolor/32x32/apps/nubelora.png" | grep -q 'PNG image data, 32 x 32' ||
-        fail "the theme's icon is no 32 x 32 PNG"
+    for size in $ICON_SIZES; do
+        file "$root/usr/share/icons/hicolor/${size}x$size/apps/nubelora.png" |
+            grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+            fail "the theme's $size pixel icon is no $size x $size PNG with see-through parts"
+    done
+    check_font_link
+}
+
+# The link is relative, so it holds in any root; in the real one it must reach the file that
+# the font package installs. The scratch root gets the system's fonts, as if that package were
+# installed there too.
+check_font_link() {
+    target=$(readlink "$assets/Funny Pages.ttf")
+    case "$target" in
+        /*) fail "the font link is absolute: $target" ;;
+    esac
+    installed=$(realpath -m "/$INSTALLED_DATA/$target")
+    dpkg -S "$installed" 2>/dev/null | grep -q "^$FONT_PACKAGE: " ||
+        fail "the font link leads to $installed, which $FONT_PACKAGE does not install"
+    mkdir -p "$root/usr/share"
+    ln -s "$FONT_DIR" "$root$FONT_DIR"
     [ -e "$assets/Funny Pages.ttf" ] || fail "the font link does not reach Debian's font"
+}
+
+# What Debian's archive checks: lintian finds no error or warning (and nothing is overridden).
+check_lintian() {
+    status=0
+    lintian --fail-on error,warning --show-overrides "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err" ||
+        status=$?
+    if [ "$status" -ne 0 ] || grep -Eq '^[EWO]: ' "$tmp/lintian.out"; then
+        cat "$tmp/lintian.out" "$tmp/lintian.err" >&2
+        fail "lintian ended with $status and has something to say about the package"
+    fi
+}
+
+# What software centres read: the metainfo and the desktop entry it launches, and the screenshots
+# it names, which are the ones in the source tree at the size it gives.
+check_appstream() {
+    if ! appstreamcli validate-tree --no-net "$root" >"$tmp/appstream.out" 2>&1 ||
+        grep -Eq '^ *[EW]: ' "$tmp/appstream.out"; then
+        cat "$tmp/appstream.out" >&2
+        fail "appstreamcli does not accept the metainfo"
+    fi
+    set -- "$root"/usr/share/metainfo/*.metainfo.xml
+    [ -f "$1" ] || { fail "the package has no metainfo"; return; }
+    grep -o '<image[^>]*>[^<]*</image>' "$1" >"$tmp/screenshots" || fail "the metainfo shows no screenshots"
+    while read -r image; do
+        name=${image%</image>}
+        name=${name##*/}
+        size=$(echo "$image" | sed -n 's/.*width="\([0-9]*\)" height="\([0-9]*\)".*/\1 x \2/p')
+        file "$SCREENSHOT_DIR/$name" 2>/dev/null | grep -q "PNG image data, $size," ||
+            fail "the metainfo's screenshot $name ($size) is not in docs/screenshots at that size"
+    done <"$tmp/screenshots"
+    release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$1" | head -n 1)
+    [ "$release" = "$version" ] || fail "the metainfo's latest release is $release, the package $version"
+}
+
+# The manual page renders without a word from groff, and every document names the same release.
+check_manual_and_changelog() {
+    page=$root/$MAN_PAGE
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+        >"$tmp/man.out" 2>"$tmp/man.err" || fail "man cannot render the manual page"
+    if [ -s "$tmp/man.err" ] || [ ! -s "$tmp/man.out" ]; then
+        cat "$tmp/man.err" >&2
+        fail "the manual page renders with warnings or not at all"
+    fi
+    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $version\"" ||
+        fail "the manual page is not that of release $version"
+    zcat "$root/$CHANGELOG" | head -n 1 | grep -q "^nubelora ($version) " ||
+        fail "the changelog's latest entry is not release $version"
 }
 
 start_xvfb() {
@@ -277,6 +352,9 @@ build_package
 check_contents
 check_control
 unpack
+check_lintian
+check_appstream
+check_manual_and_changelog
 check_refusals
 start_xvfb
 check_first_player
@@ -286,4 +364,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures package checks failed" >&2
     exit 1
 fi
-echo "the package ships what it should and keeps each player's scores apart"
+echo "the package ships what it should, Debian's checkers accept it, and it keeps each player's scores apart"
