@@ -1,5 +1,6 @@
 """Checks a built data/ folder against the rules the game relies on: check_assets.py OUTDIR."""
 
+import colorsys
 import sys
 import wave
 from pathlib import Path
@@ -55,6 +56,13 @@ WIDE_LABEL_BAND = (40, 100)          # rows where a wide button's label sits
 SMALL_BUTTON = (390, 0, 180, 160)
 SMALL_LABEL_RADIUS = 50
 COIN_FRAME = 32
+# The hearts are drawn at this per-surface alpha over the top rows of the sky.
+HEART_ALPHA = 100 / 255
+HEART_ROWS = 30
+HEART_INK_LUMA = 90       # heart pixels darker than this are its outline; the rest is its body
+HEART_HUES = (315.0, 15.0)   # degrees: from rose round through red, nothing lilac, nothing orange
+HEART_SATURATION = 0.25
+ICON_FACE_RADIUS = 16.5   # pixels from the icon's centre: the face, the rest is the colour key
 
 KEYED = ["title.png", "character.png", "character1.png", "heart.png", "object.png", "coin.png",
          "buttonSheet.png", "ourface.png", "icon.bmp"]
@@ -195,6 +203,30 @@ def check_coin(outdir):
         problem(name, "a frame is empty")
     elif widths[0] != max(widths) or widths[4] != min(widths):
         problem(name, f"frame widths {widths} do not show a face-on frame 0 and an edge-on frame 4")
+    check_coin_spin(name, rgb)
+
+
+def frame_rows(rgb, i):
+    x, y = COIN_FRAME * (i // 4), COIN_FRAME * (i % 4)
+    return ~white_mask(rgb[y:y + COIN_FRAME, x:x + COIN_FRAME])
+
+
+def check_coin_spin(name, rgb):
+    """A spin whose frames change height pops; an edge-on frame with square ends looks cut off."""
+    heights = []
+    for i in range(16):
+        rows = np.flatnonzero(frame_rows(rgb, i).any(axis=1))
+        heights.append(0 if len(rows) == 0 else rows[-1] - rows[0] + 1)
+    if len(set(heights)) > 1:
+        problem(name, f"frame heights {heights} differ: the spin pops")
+    for i in (4, 12):
+        seen = frame_rows(rgb, i)
+        rows = np.flatnonzero(seen.any(axis=1))
+        if len(rows) == 0:
+            continue
+        widest = seen.sum(axis=1).max()
+        if seen[rows[0]].sum() > widest // 2 or seen[rows[-1]].sum() > widest // 2:
+            problem(name, f"edge-on frame {i} has square ends; they should be round")
 
 
 def check_buttons(outdir):
@@ -212,6 +244,55 @@ def check_buttons(outdir):
     middle = np.hypot(xx - w / 2, yy - h / 2) < SMALL_LABEL_RADIUS
     if not white_mask(rgb[y:y + h, x:x + w])[middle].all():
         problem(name, "the small highlight covers the label in its middle")
+
+
+def hue_degrees(rgb):
+    h, sat, _ = colorsys.rgb_to_hsv(*(np.asarray(rgb, dtype=float) / 255.0))
+    return 360.0 * h, sat
+
+
+def sky_under_hearts(outdir):
+    """Every colour of the sky the hearts are drawn over, and the sky's darkest and lightest."""
+    sky = load(outdir, "background.png")
+    if sky is None:
+        return []
+    pixels = sky.reshape(-1, 3).astype(float)
+    luma = pixels @ np.array([0.299, 0.587, 0.114])
+    under = np.unique(sky[:HEART_ROWS].reshape(-1, 3), axis=0).astype(float)
+    return list(under) + [pixels[luma.argmin()], pixels[luma.argmax()]]
+
+
+def check_heart(outdir):
+    """The heart is judged as it is drawn: at alpha 100 over the sky it must still read red."""
+    name = "heart.png"
+    rgb = load(outdir, name)
+    if rgb is None:
+        return
+    seen = rgb[~white_mask(rgb)].astype(float)
+    body = seen[seen @ np.array([0.299, 0.587, 0.114]) >= HEART_INK_LUMA]
+    if len(body) == 0:
+        problem(name, "has no body inside its outline")
+        return
+    low, high = HEART_HUES
+    for sky in sky_under_hearts(outdir):
+        drawn = np.median(HEART_ALPHA * body + (1 - HEART_ALPHA) * sky, axis=0)
+        hue, sat = hue_degrees(drawn)
+        if not (hue >= low or hue <= high) or sat < HEART_SATURATION or drawn.argmax() != 0:
+            problem(name, f"at alpha 100 over the sky {tuple(int(v) for v in sky)} it shows as "
+                          f"{tuple(int(v) for v in drawn)} (hue {hue:.0f}, saturation {sat:.2f}): not a red heart")
+            return
+
+
+def check_icon(outdir):
+    name = "icon.bmp"
+    rgb = load(outdir, name)
+    if rgb is None:
+        return
+    h, w = rgb.shape[:2]
+    yy, xx = np.mgrid[0:h, 0:w]
+    outside = np.hypot(xx + 0.5 - w / 2, yy + 0.5 - h / 2) > ICON_FACE_RADIUS
+    if not white_mask(rgb)[outside].all():
+        problem(name, "has pixels outside the face; everything round it must be the white colour key")
 
 
 def check_keyed_pictures(outdir):
@@ -405,7 +486,7 @@ def main(argv):
         sys.exit("usage: check_assets.py OUTDIR")
     outdir = Path(argv[1])
     for check in (check_backgrounds, check_characters, check_obstacles, check_coin, check_buttons,
-                  check_keyed_pictures, check_sounds, check_font):
+                  check_keyed_pictures, check_heart, check_icon, check_sounds, check_font):
         check(outdir)
     if problems:
         for p in problems:
