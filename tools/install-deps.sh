@@ -7,7 +7,7 @@ packages="
   cmake make g++ pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
   fonts-comic-neue
-  python3 python3-pil python3-numpy lame vorbis-tools sox
+  python3 python3-pil python3-numpy lame vorbis-tools sox libmad0 libvorbisfile3
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
