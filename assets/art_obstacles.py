@@ -381,6 +381,9 @@ def storm_cloud(cv):
     cv.stroke(sh.bezier((113, 78), (126, 69), (139, 78), 10), 2.8)
 
 
+ROCKET_LIGHT = (5, 0)    # the shade's shift: the shadow falls on the side away from the light
+
+
 def rocket(cv):
     cx = 25.0
     hull = sh.blob(sh.ellipse(cx, 78, 15, 74), sh.box(cx, 132, 12.5, 22, r=4), k=4)
@@ -394,9 +397,11 @@ def rocket(cv):
     cv.part(nozzle, STEEL, shade=0.8)
     for f in fins:
         cv.part(f, RED, shade=0.8)
-    cv.part(hull, OFF_WHITE, shade=0.86, shade_shift=(-5, 0))
+    # lit from the left like every sprite: hull and nose share one shadow down the right side
+    cv.part(hull, OFF_WHITE, shade=0.86, shade_shift=ROCKET_LIGHT)
     cv.fill(sh.intersect(hull, sh.half_plane(0, 1, 0, 30)), RED)
-    cv.fill(sh.intersect(hull, sh.half_plane(0, 1, 0, 30), lambda X, Y: -sh.shifted(hull, -5, 0)(X, Y)),
+    cv.fill(sh.intersect(hull, sh.half_plane(0, 1, 0, 30),
+                         lambda X, Y: -sh.shifted(hull, -ROCKET_LIGHT[0], -ROCKET_LIGHT[1])(X, Y)),
             sh.darker(RED, 0.8))
     cv.stroke([(cx - 12, 30), (cx + 12, 30)], 1.6)
     cv.part(sh.intersect(hull, sh.box(cx, 104, 20, 4.5)), RED, outline=1.5, shade=0)

@@ -14,20 +14,32 @@ COIN_RADIUS = 13.0
 COIN_THICKNESS = 3.6
 COIN_FACE = (255, 204, 48)
 COIN_RIM = (222, 150, 24)
+EDGE_ON_RX = 1.2             # a face narrower than this is not drawn: the coin shows its rim
 BUTTON_SHEET = (570, 160)
 WIDE = (0, 0, 280, 140)      # highlight for the wide menu buttons
 SMALL = (390, 0, 180, 160)   # highlight for the 1P / 2P buttons
 SPARKLE = (255, 244, 170)
 
 
+# The game draws the hearts at alpha 100 of 255 over the sky, so six tenths of every heart pixel
+# is sky blue. A crimson would come out lilac: the fill is the purest red leaning a touch to
+# orange, which the blend turns into a rose red over the darkest sky and a red over clouds.
+HEART_FILL = (255, 24, 0)
+HEART_INK = (90, 0, 24)          # a deep crimson rim: the strongest outline the blend allows
+HEART_GLEAM = (255, 226, 200)
+HEART_OUTLINE = 2.4
+
+
 def heart():
     w, h = HEART_SIZE
     cv = sh.Canvas(w, h)
-    shape = sh.blob(sh.circle(10.5, 11.0, 7.6), sh.circle(21.5, 11.0, 7.6),
-                    sh.polygon([(4.2, 14.5), (27.8, 14.5), (16.0, 26.5)]), k=2.5)
-    cv.part(shape, RED, shade=0.78, shade_shift=(3, 3))
-    cv.fill(sh.ellipse(9.5, 9.0, 3.2, 2.2, angle=-35), sh.lighter(RED, 0.6))
-    cv.fill(sh.circle(6.2, 13.4, 1.0), sh.lighter(RED, 0.6))
+    shape = sh.blob(sh.circle(10.5, 11.0, 7.4), sh.circle(21.5, 11.0, 7.4),
+                    sh.polygon([(4.4, 14.5), (27.6, 14.5), (16.0, 26.0)]), k=2.5)
+    cv.fill(sh.grow(shape, HEART_OUTLINE), HEART_INK)
+    cv.fill(shape, HEART_FILL)
+    # no darker shading: any darker red turns violet in the blend; a bold gleam gives the shape
+    cv.fill(sh.ellipse(9.5, 9.2, 3.4, 2.2, angle=-35), HEART_GLEAM)
+    cv.fill(sh.circle(6.0, 13.6, 1.1), HEART_GLEAM)
     return cv.sprite(SKY_MATTE)
 
 
@@ -42,12 +54,17 @@ def coin_frame(i):
     R, half_t = COIN_RADIUS, COIN_THICKNESS / 2.0
     rx = max(R * abs(c), 0.01)
     shift = half_t * s
-    rim = sh.union(sh.ellipse(cx - shift, cy, max(rx, 0.6), R), sh.ellipse(cx + shift, cy, max(rx, 0.6), R),
-                   sh.box(cx, cy, max(abs(shift), 0.3), R))
+    if rx < EDGE_ON_RX:
+        # seen edge-on the coin is its milled rim: a bar with round ends, as tall as the faces
+        half_w = abs(shift) + EDGE_ON_RX / 2
+        rim = sh.box(cx, cy, half_w, R, r=half_w)
+    else:
+        rim = sh.union(sh.ellipse(cx - shift, cy, rx, R), sh.ellipse(cx + shift, cy, rx, R),
+                       sh.box(cx, cy, max(abs(shift), 0.3), R))
     cv.part(rim, COIN_RIM, outline=1.6, shade=0)
     # ridges on the milled edge
     cv.fill(sh.intersect(rim, sh.stripes(3.0, 1.0, 90, 0.5)), sh.darker(COIN_RIM, 0.82))
-    if rx > 1.2:
+    if rx >= EDGE_ON_RX:
         face_x = cx + (shift if c > 0 else -shift)
         face = sh.ellipse(face_x, cy, rx, R)
         cv.part(face, COIN_FACE, outline=1.4, shade=0.86, shade_shift=(1.5 * abs(c), 1.5))

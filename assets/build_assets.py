@@ -15,6 +15,7 @@ import art_obstacles  # noqa: E402
 import art_scenes  # noqa: E402
 import art_title  # noqa: E402
 import art_ui  # noqa: E402
+import mp3_loop  # noqa: E402
 import music  # noqa: E402
 import sfx  # noqa: E402
 import synth  # noqa: E402
@@ -44,7 +45,7 @@ def save_sounds(outdir):
         synth.write_wav(outdir / name, samples)
     with tempfile.TemporaryDirectory() as tmp:
         synth.write_ogg(outdir / "ambience.ogg", sfx.wind(), Path(tmp) / "wind.wav")
-        synth.write_mp3(outdir / "background_song.mp3", music.song(), Path(tmp) / "song.wav")
+        mp3_loop.write_looping_mp3(outdir / "background_song.mp3", music.song(), Path(tmp) / "song.wav")
 
 
 def copy_font(outdir):

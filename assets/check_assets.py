@@ -1,13 +1,18 @@
 """Checks a built data/ folder against the rules the game relies on: check_assets.py OUTDIR."""
 
-import subprocess
+import colorsys
 import sys
-import tempfile
 import wave
 from pathlib import Path
 
 import numpy as np
 from PIL import Image, ImageFont
+
+sys.dont_write_bytecode = True   # keep the source folder free of compiled leftovers
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import game_decoders  # noqa: E402
+import music  # noqa: E402
 
 WHITE = 255
 NEAR_WHITE = 215          # a visible pixel this pale on every channel would read as a halo
@@ -16,7 +21,25 @@ PEAK_LIMIT_DB = -1.0
 EDGE_SAMPLE_LIMIT = 0.01  # first and last samples, as a fraction of full scale
 EDGE_WINDOW = 11          # samples (0.5 ms) at each end that must still be fading
 EDGE_WINDOW_SHARE = 0.3   # ...staying under this share of the sound's peak
-SEAM_QUIET_DB = -15.0     # a looping song's last half second, relative to its average level
+# Clicks: a note cut while it rings sprays energy up to the top of the band, where none of our
+# tones reach. Measured in short windows after each sound's own attack.
+CLICK_BAND_HZ = 9000.0
+CLICK_WINDOW = 44         # samples (2 ms)
+CLICK_ONSET = 0.03        # seconds: a knock or a pluck may be bright while it starts
+CLICK_LIMIT_DB = -66.0    # relative to the sound's peak
+# Hover blip: it must sit above the menu song's tune and bells and carry over them.
+HOVER_SOUND = "interface_sound2.wav"
+HOVER_BAND_HZ = (1500.0, 2200.0)
+HOVER_BAND_SHARE = 0.8
+HOVER_PEAK_DB = (-7.5, -5.0)
+# Loop seams, judged on what the game's decoder gives back.
+SEAM_WINDOW = 0.05        # seconds: the window centred on the seam and each reference window
+SEAM_HIGH_BAND_HZ = 4000.0
+SEAM_MARGIN_DB = 1.5      # how far outside the loop's own range the seam window may fall
+GAP_LEVEL = 10 ** (-60 / 20)
+GAP_LONGEST = 0.005       # seconds below -60 dBFS allowed anywhere in a loop
+SWELL_WINDOW = 0.25       # seconds per level reading when looking for a once-per-loop swell
+SWELL_LIMIT_DB = 2.0      # the largest once-per-loop rise and fall the ambience may have
 HIT_BOX = (52, 45)
 HIT_BOX_SHARE = 0.85      # at least this much of a pose lies inside its hit box
 FILL_SHARE = 0.85         # an obstacle spans at least this much of its rectangle each way
@@ -33,6 +56,13 @@ WIDE_LABEL_BAND = (40, 100)          # rows where a wide button's label sits
 SMALL_BUTTON = (390, 0, 180, 160)
 SMALL_LABEL_RADIUS = 50
 COIN_FRAME = 32
+# The hearts are drawn at this per-surface alpha over the top rows of the sky.
+HEART_ALPHA = 100 / 255
+HEART_ROWS = 30
+HEART_INK_LUMA = 90       # heart pixels darker than this are its outline; the rest is its body
+HEART_HUES = (315.0, 15.0)   # degrees: from rose round through red, nothing lilac, nothing orange
+HEART_SATURATION = 0.25
+ICON_FACE_RADIUS = 16.5   # pixels from the icon's centre: the face, the rest is the colour key
 
 KEYED = ["title.png", "character.png", "character1.png", "heart.png", "object.png", "coin.png",
          "buttonSheet.png", "ourface.png", "icon.bmp"]
@@ -40,7 +70,7 @@ BACKGROUNDS = ["background.png", "menu_background.png"]
 # (name, shortest seconds, longest seconds, loops)
 SOUNDS = [("interface_sound1.wav", 0.12, 0.35, False), ("interface_sound2.wav", 0.02, 0.12, False),
           ("interface_sound3.wav", 0.2, 0.45, False), ("ouch.wav", 0.25, 0.5, False),
-          ("ambience.ogg", 8.0, 15.0, True), ("background_song.mp3", 30.0, 60.0, True)]
+          ("ambience.ogg", 12.0, 15.0, True), ("background_song.mp3", 30.0, 60.0, True)]
 FONT = "Funny Pages.ttf"
 FONT_CHARS = "AZaz09 !:"
 
@@ -173,6 +203,30 @@ def check_coin(outdir):
         problem(name, "a frame is empty")
     elif widths[0] != max(widths) or widths[4] != min(widths):
         problem(name, f"frame widths {widths} do not show a face-on frame 0 and an edge-on frame 4")
+    check_coin_spin(name, rgb)
+
+
+def frame_rows(rgb, i):
+    x, y = COIN_FRAME * (i // 4), COIN_FRAME * (i % 4)
+    return ~white_mask(rgb[y:y + COIN_FRAME, x:x + COIN_FRAME])
+
+
+def check_coin_spin(name, rgb):
+    """A spin whose frames change height pops; an edge-on frame with square ends looks cut off."""
+    heights = []
+    for i in range(16):
+        rows = np.flatnonzero(frame_rows(rgb, i).any(axis=1))
+        heights.append(0 if len(rows) == 0 else rows[-1] - rows[0] + 1)
+    if len(set(heights)) > 1:
+        problem(name, f"frame heights {heights} differ: the spin pops")
+    for i in (4, 12):
+        seen = frame_rows(rgb, i)
+        rows = np.flatnonzero(seen.any(axis=1))
+        if len(rows) == 0:
+            continue
+        widest = seen.sum(axis=1).max()
+        if seen[rows[0]].sum() > widest // 2 or seen[rows[-1]].sum() > widest // 2:
+            problem(name, f"edge-on frame {i} has square ends; they should be round")
 
 
 def check_buttons(outdir):
@@ -190,6 +244,55 @@ def check_buttons(outdir):
     middle = np.hypot(xx - w / 2, yy - h / 2) < SMALL_LABEL_RADIUS
     if not white_mask(rgb[y:y + h, x:x + w])[middle].all():
         problem(name, "the small highlight covers the label in its middle")
+
+
+def hue_degrees(rgb):
+    h, sat, _ = colorsys.rgb_to_hsv(*(np.asarray(rgb, dtype=float) / 255.0))
+    return 360.0 * h, sat
+
+
+def sky_under_hearts(outdir):
+    """Every colour of the sky the hearts are drawn over, and the sky's darkest and lightest."""
+    sky = load(outdir, "background.png")
+    if sky is None:
+        return []
+    pixels = sky.reshape(-1, 3).astype(float)
+    luma = pixels @ np.array([0.299, 0.587, 0.114])
+    under = np.unique(sky[:HEART_ROWS].reshape(-1, 3), axis=0).astype(float)
+    return list(under) + [pixels[luma.argmin()], pixels[luma.argmax()]]
+
+
+def check_heart(outdir):
+    """The heart is judged as it is drawn: at alpha 100 over the sky it must still read red."""
+    name = "heart.png"
+    rgb = load(outdir, name)
+    if rgb is None:
+        return
+    seen = rgb[~white_mask(rgb)].astype(float)
+    body = seen[seen @ np.array([0.299, 0.587, 0.114]) >= HEART_INK_LUMA]
+    if len(body) == 0:
+        problem(name, "has no body inside its outline")
+        return
+    low, high = HEART_HUES
+    for sky in sky_under_hearts(outdir):
+        drawn = np.median(HEART_ALPHA * body + (1 - HEART_ALPHA) * sky, axis=0)
+        hue, sat = hue_degrees(drawn)
+        if not (hue >= low or hue <= high) or sat < HEART_SATURATION or drawn.argmax() != 0:
+            problem(name, f"at alpha 100 over the sky {tuple(int(v) for v in sky)} it shows as "
+                          f"{tuple(int(v) for v in drawn)} (hue {hue:.0f}, saturation {sat:.2f}): not a red heart")
+            return
+
+
+def check_icon(outdir):
+    name = "icon.bmp"
+    rgb = load(outdir, name)
+    if rgb is None:
+        return
+    h, w = rgb.shape[:2]
+    yy, xx = np.mgrid[0:h, 0:w]
+    outside = np.hypot(xx + 0.5 - w / 2, yy + 0.5 - h / 2) > ICON_FACE_RADIUS
+    if not white_mask(rgb)[outside].all():
+        problem(name, "has pixels outside the face; everything round it must be the white colour key")
 
 
 def check_keyed_pictures(outdir):
@@ -217,20 +320,35 @@ def read_wav(path):
     return info, data.reshape(-1, info[0]) / 32768.0
 
 
-def decoded(path, tmp):
-    """Samples of any of the game's sound files, decoding compressed ones with the build's own tools."""
+def decoded(path):
+    """Samples of a sound file as the game gets them: WAVs read plainly, the ambience through
+    libvorbisfile, the music through libmad. `played` is three rounds of the loop back to back,
+    as the mixer repeats it (the music's decoder keeps its state across the seam)."""
     if path.suffix == ".wav":
-        return read_wav(path)
-    out = Path(tmp) / (path.stem + ".wav")
+        info, x = read_wav(path)
+        return info, x, x
     if path.suffix == ".ogg":
-        cmd = ["oggdec", "-Q", "-o", str(out), str(path)]
+        rate, x = game_decoders.vorbis_decode(path)
+        played = np.concatenate([x] * 3)
     else:
-        cmd = ["lame", "--quiet", "--decode", str(path), str(out)]
-    subprocess.run(cmd, check=True)
-    return read_wav(out)
+        rate, played = game_decoders.mad_decode(path.read_bytes(), passes=3)
+        n = len(played) // 3
+        x = played[n:2 * n]     # the middle round, with the decoder's state carried in as in play
+    return (x.shape[1], 2, rate, "NONE"), x, played
 
 
-def check_sound(name, info, x, shortest, longest, loops):
+def band(x, low, high):
+    spectrum = np.fft.rfft(x, axis=0)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    spectrum[(f < low) | (f >= high)] = 0
+    return np.fft.irfft(spectrum, n=len(x), axis=0)
+
+
+def level_db(x):
+    return 10 * np.log10(np.mean(x ** 2) + 1e-20)
+
+
+def check_format(name, info, x, shortest, longest):
     channels, width, rate, comp = info
     if name.endswith(".wav") and (channels, width, rate, comp) != (2, 2, RATE, "NONE"):
         problem(name, f"is {channels} ch, {8 * width}-bit, {rate} Hz ({comp}); expected 16-bit PCM 22050 Hz stereo")
@@ -239,29 +357,113 @@ def check_sound(name, info, x, shortest, longest, loops):
     seconds = len(x) / rate
     if not shortest <= seconds <= longest:
         problem(name, f"lasts {seconds:.3f} s, expected {shortest}..{longest} s")
-    peak = np.max(np.abs(x))
-    peak_db = 20 * np.log10(max(peak, 1e-9))
+    peak_db = 20 * np.log10(max(np.max(np.abs(x)), 1e-9))
     if peak_db > PEAK_LIMIT_DB:
         problem(name, f"peaks at {peak_db:.2f} dBFS, above {PEAK_LIMIT_DB} dBFS")
+
+
+def check_edges(name, x):
+    peak = np.max(np.abs(x))
     for end, edge in (("start", x[:EDGE_WINDOW]), ("end", x[-EDGE_WINDOW:][::-1])):
         if np.max(np.abs(edge[0])) > EDGE_SAMPLE_LIMIT or np.max(np.abs(edge)) > EDGE_WINDOW_SHARE * peak:
             problem(name, f"clicks at the {end}: no fade")
-    if loops and name.endswith(".mp3"):
-        tail = x[-rate // 2:]
-        level = 10 * np.log10(np.mean(tail ** 2) / np.mean(x ** 2) + 1e-12)
-        if level > SEAM_QUIET_DB:
-            problem(name, f"its last half second is only {level:.1f} dB below average: the loop seam will show")
+
+
+def check_clicks(name, x):
+    """Every note's tail must end at zero: no burst at the top of the band once the sound is going."""
+    high = band(x, CLICK_BAND_HZ, RATE)
+    start = int(CLICK_ONSET * RATE)
+    count = (len(x) - start) // CLICK_WINDOW
+    if count <= 0:
+        return
+    windows = high[start:start + count * CLICK_WINDOW].reshape(count, CLICK_WINDOW, -1)
+    rms = np.sqrt(np.mean(windows ** 2, axis=(1, 2)))
+    worst = 20 * np.log10(max(rms.max(), 1e-12) / np.max(np.abs(x)))
+    if worst > CLICK_LIMIT_DB:
+        at = (start + rms.argmax() * CLICK_WINDOW) / RATE * 1000
+        problem(name, f"clicks at {at:.0f} ms ({worst:.1f} dB above {CLICK_BAND_HZ / 1000:.0f} kHz, "
+                      f"limit {CLICK_LIMIT_DB}): a note is cut without a fade")
+
+
+def check_hover(name, x):
+    power = np.abs(np.fft.rfft(x, axis=0)) ** 2
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    low, high = HOVER_BAND_HZ
+    share = power[(f >= low) & (f <= high)].sum() / power.sum()
+    peak_db = 20 * np.log10(np.max(np.abs(x)))
+    if share < HOVER_BAND_SHARE:
+        problem(name, f"only {share:.0%} of it lies in {low:.0f}-{high:.0f} Hz, above the menu song's melody")
+    if not HOVER_PEAK_DB[0] <= peak_db <= HOVER_PEAK_DB[1]:
+        problem(name, f"peaks at {peak_db:.1f} dBFS; it needs about -6 dBFS to carry over the music")
+
+
+def longest_gap(x):
+    quiet = np.concatenate([[False], np.max(np.abs(x), axis=1) < GAP_LEVEL, [False]])
+    edges = np.flatnonzero(np.diff(quiet.astype(int)))
+    return 0 if len(edges) == 0 else int(np.max(edges[1::2] - edges[::2]))
+
+
+def seam_readings(played, n, references):
+    """Level and high-band level of the window on the seam between the first and the second
+    round, and of the windows centred on the reference positions inside the second round."""
+    high = band(played, SEAM_HIGH_BAND_HZ, RATE)
+    half = int(SEAM_WINDOW * RATE) // 2
+
+    def readings(centre):
+        return level_db(played[centre - half:centre + half]), level_db(high[centre - half:centre + half])
+    return readings(n), np.array([readings(n + p) for p in references])
+
+
+def check_seam(name, x, played, references):
+    n = len(x)
+    seam, others = seam_readings(played, n, references)
+    for column, what in enumerate(("level", f"level above {SEAM_HIGH_BAND_HZ / 1000:.0f} kHz")):
+        low, top = others[:, column].min(), others[:, column].max()
+        if not low - SEAM_MARGIN_DB <= seam[column] <= top + SEAM_MARGIN_DB:
+            problem(name, f"the loop seam shows: its {what} is {seam[column]:.1f} dB, the loop's own range "
+                          f"{low:.1f}..{top:.1f} dB")
+    gap = longest_gap(played[n // 2:5 * n // 2])
+    if gap > GAP_LONGEST * RATE:
+        problem(name, f"the loop as decoded has {1000 * gap / RATE:.0f} ms of silence in it")
+
+
+def check_swell(name, x):
+    """A loop that rises and falls once per round makes a pulse the player hears every round."""
+    w = int(SWELL_WINDOW * RATE)
+    levels = np.array([level_db(x[i:i + w]) for i in range(0, len(x) - w + 1, w)])
+    once = 2 * np.abs(np.fft.rfft(levels - levels.mean())[1]) / len(levels)
+    if once > SWELL_LIMIT_DB:
+        problem(name, f"swells once per loop by +-{once:.1f} dB, more than +-{SWELL_LIMIT_DB} dB")
+
+
+def check_loop(name, x, played):
+    if name.endswith(".mp3"):
+        bar = int(round(music.BAR * RATE))
+        if len(x) % bar:
+            problem(name, f"decodes to {len(x)} samples, {len(x) / bar:.3f} bars: the loop is not whole bars")
+        references = range(bar, len(x) - bar // 2, bar)   # the seam is a downbeat: judge it among the others
+    else:
+        width = int(SEAM_WINDOW * RATE)
+        references = range(width, len(x) - width, width)
+        check_swell(name, x)
+    check_seam(name, x, played, references)
 
 
 def check_sounds(outdir):
-    with tempfile.TemporaryDirectory() as tmp:
-        for name, shortest, longest, loops in SOUNDS:
-            path = outdir / name
-            if not path.exists():
-                problem(name, "missing")
-                continue
-            info, x = decoded(path, tmp)
-            check_sound(name, info, x, shortest, longest, loops)
+    for name, shortest, longest, loops in SOUNDS:
+        path = outdir / name
+        if not path.exists():
+            problem(name, "missing")
+            continue
+        info, x, played = decoded(path)
+        check_format(name, info, x, shortest, longest)
+        if loops:
+            check_loop(name, x, played)
+        else:
+            check_edges(name, x)
+            check_clicks(name, x)
+        if name == HOVER_SOUND:
+            check_hover(name, x)
 
 
 def check_font(outdir):
@@ -284,7 +486,7 @@ def main(argv):
         sys.exit("usage: check_assets.py OUTDIR")
     outdir = Path(argv[1])
     for check in (check_backgrounds, check_characters, check_obstacles, check_coin, check_buttons,
-                  check_keyed_pictures, check_sounds, check_font):
+                  check_keyed_pictures, check_heart, check_icon, check_sounds, check_font):
         check(outdir)
     if problems:
         for p in problems:

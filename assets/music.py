@@ -5,7 +5,9 @@ import numpy as np
 import synth as sy
 from synth import RATE
 
-TEMPO = 112.0                 # beats per minute
+# 112.5 beats per minute makes a beat exactly 11760 samples, and the whole song exactly 1960 MP3
+# frames: the loop libmad decodes is then whole bars with nothing left over.
+TEMPO = 112.5
 BEAT = 60.0 / TEMPO
 BAR = 4 * BEAT
 TRANSPOSE = -7                # written in C, played in the F below: mellow enough for an hour
@@ -15,7 +17,7 @@ INTRO = [["C"], ["F", "G"]]
 VERSE = [["C"], ["Am"], ["F"], ["G"], ["C"], ["Am"], ["F", "G"], ["C"]]
 BRIDGE = [["F"], ["G"], ["Em"], ["Am"], ["F"], ["G"], ["C", "F"], ["G"]]
 REPRISE = [["C"], ["Am"], ["F"], ["G"]]
-ENDING = [["F", "G"], ["C"]]
+ENDING = [["Dm"], ["G7"]]     # the last bar hangs on the dominant and falls into the first
 CHORDS = INTRO + VERSE + BRIDGE + REPRISE + ENDING
 
 ROOTS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -42,8 +44,8 @@ BRIDGE_TUNE = [
     [(83, 1), (81, .5), (83, .5), (86, 2)],
 ]
 ENDING_TUNE = [
-    [(81, 1), (84, 1), (83, 1), (86, 1)],
-    [(84, 4)],
+    [(81, 1), (84, 1), (86, 1.5), (84, .5)],
+    [(83, 1.5), (86, .5), (79, 1), (77, .5), (74, .5)],
 ]
 TUNE = [[(None, 4)]] * len(INTRO) + VERSE_TUNE + BRIDGE_TUNE + VERSE_TUNE[:4] + ENDING_TUNE
 
@@ -63,11 +65,12 @@ PEAK_DB = -3.0                # headroom so the MP3 stays under -1 dBFS
 
 
 def chord_notes(name, centre=64):
-    """Triad for a chord name like 'Am', voiced close to `centre`."""
+    """Triad, or seventh chord, for a chord name like 'Am' or 'G7', voiced close to `centre`."""
     root = ROOTS[name[0]]
-    third = 3 if name.endswith("m") else 4
+    third = 3 if name[1:].startswith("m") else 4
+    intervals = (0, third, 7, 10) if name.endswith("7") else (0, third, 7)
     notes = []
-    for interval in (0, third, 7):
+    for interval in intervals:
         pc = (root + interval) % 12
         octave = round((centre - pc) / 12.0)
         notes.append(pc + 12 * octave)
@@ -124,7 +127,7 @@ def music_box(freq, beats):
     return x * sy.decay_env(n, 0.002, 0.22)
 
 
-def pad(freqs, beats, ring=False):
+def pad(freqs, beats):
     """Warm held chord: two slightly detuned sines per note, slow in and out."""
     dur = beats * BEAT
     n = int((dur + 0.3) * RATE)
@@ -133,11 +136,7 @@ def pad(freqs, beats, ring=False):
     for f in freqs:
         left += np.sin(2 * np.pi * f * 0.998 * t) + 0.2 * np.sin(4 * np.pi * f * t)
         right += np.sin(2 * np.pi * f * 1.002 * t) + 0.2 * np.sin(4 * np.pi * f * t + 1.0)
-    rise = np.clip(t / 0.08, 0, 1)
-    if ring:
-        env = rise * np.exp(-t / 0.7)
-    else:
-        env = rise * np.clip((dur + 0.3 - t) / 0.3, 0, 1)
+    env = np.clip(t / 0.08, 0, 1) * np.clip((dur + 0.3 - t) / 0.3, 0, 1)
     return left * env, right * env
 
 
@@ -187,16 +186,12 @@ def play_tune(track):
 
 
 def play_harmony(track):
-    last = len(CHORDS) - 1
     for start, length, name, bar in segments():
         notes = chord_notes(name)
-        ring = bar == last
-        left, right = pad([sy.note_hz(m + TRANSPOSE) for m in notes], length, ring)
+        left, right = pad([sy.note_hz(m + TRANSPOSE) for m in notes], length)
         track.add_stereo(start, np.stack([left, right], axis=1) * PAD["level"])
-        if ring:
-            continue
         # the music box rolls up and down the chord in eighth notes
-        box = [m + BOX_OCTAVES * 12 for m in notes] + [notes[0] + (BOX_OCTAVES + 1) * 12]
+        box = [m + BOX_OCTAVES * 12 for m in notes[:3]] + [notes[0] + (BOX_OCTAVES + 1) * 12]
         for k in range(int(length * 2)):
             note = box[BOX_PATTERN[k % len(BOX_PATTERN)]]
             track.add(start + k * 0.5, music_box(sy.note_hz(note + TRANSPOSE), 0.5), **BOX)
@@ -211,9 +206,9 @@ def play_bass(track):
             root -= 12
         fifth = root + 7
         if idx == len(segs) - 1:
-            track.add(start, bass(sy.note_hz(root), 3.0), **BASS)
-            continue
-        if length >= 4:
+            # the last bar walks up the scale into the first bar's root
+            pattern = [(0, root, 1.5), (1.5, fifth, 0.5), (2, root + 2, 1.0), (3, root + 4, 1.0)]
+        elif length >= 4:
             pattern = [(0, root, 1.5), (1.5, fifth, 0.5), (2, root, 1.0), (3, fifth, 0.5), (3.5, root + 12, 0.5)]
         else:
             pattern = [(0, root, 1.0), (1, fifth, 1.0)]
@@ -227,15 +222,15 @@ def play_drums(track):
     shakes = [shaker(40 + i) for i in range(8)]
     for bar in range(bars):
         b0 = bar * 4.0
-        if bar == bars - 1:            # the last bar just lands and lets the tune ring out
-            track.add(b0, k, level=KICK["level"])
-            continue
         intro = bar < len(INTRO)
         for beat in (0, 2):
             track.add(b0 + beat, k, level=KICK["level"] * (0.7 if intro else 1.0))
         if not intro:
             for beat in (1, 3):
                 track.add(b0 + beat, br[(bar + beat) % 4], **BRUSH)
+        if bar == bars - 1:            # a little pickup on the brushes into the top of the song
+            for beat in (2.5, 3.5):
+                track.add(b0 + beat, br[int(beat * 2) % 4] * 0.8, **BRUSH)
         for e in range(8):
             accent = 1.0 if e % 2 else 0.55
             track.add(b0 + e * 0.5, shakes[(bar * 8 + e) % 8] * accent, pan=SHAKER["pan"],
@@ -252,5 +247,6 @@ def song():
     dry = track.buf
     wet = sy.room(dry, length=1.6, decay=0.4, seed=7, wrap=True)
     mix = dry + REVERB_MIX * wet * np.max(np.abs(dry)) / max(np.max(np.abs(wet)), 1e-9)
+    # filtered as one period of the loop, so the seam is treated like any other moment
     mix = sy.spectral_filter(mix, sy.lowpass(SOFTEN_HZ, 1))
-    return sy.fade(sy.normalise(mix, PEAK_DB), 0.01, 0.25)
+    return sy.normalise(mix, PEAK_DB)

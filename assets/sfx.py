@@ -8,11 +8,13 @@ from synth import RATE
 BELL = [(1.0, 1.0, 0.0), (2.0, 0.22, 18.0), (3.0, 0.08, 30.0)]          # round and soft
 GLASS = [(1.0, 1.0, 0.0), (2.76, 0.18, 22.0), (5.4, 0.05, 40.0)]        # a little brighter
 COIN = [(1.0, 1.0, 0.0), (2.0, 0.35, 8.0), (3.0, 0.28, 14.0), (4.0, 0.12, 20.0), (6.0, 0.05, 30.0)]
+NOTE_TAIL = 0.008        # seconds over which every note is faded out where it is cut short
 
 
 def chime_note(freq, start, duration, total, spectrum, decay):
     n = int(duration * RATE)
-    tone = sy.partials(freq, n, spectrum) * sy.decay_env(n, 0.003, decay)
+    # a note cut while it still rings would click: its last milliseconds fade to silence
+    tone = sy.fade(sy.partials(freq, n, spectrum) * sy.decay_env(n, 0.003, decay), 0.0, NOTE_TAIL)
     out = np.zeros(int(total * RATE))
     i = int(start * RATE)
     out[i:i + n] += tone[:len(out) - i]
@@ -29,12 +31,17 @@ def pause_chime():
     return sy.fade(sy.normalise(x, -6.0), 0.002, 0.03)
 
 
+BLIP_SECONDS = 0.05
+BLIP_GLIDE = (1600.0, 2100.0)   # Hz: above the menu song's bells and tune, where it carries
+BLIP_PEAK_DB = -6.0
+
+
 def blip():
-    """A tiny soft pop for every hover and click: short, low and never tiring."""
-    n = int(0.045 * RATE)
-    f = sy.glide(740.0, 990.0, 0.045)
-    x = sy.partials(f, n, [(1.0, 1.0, 0.0), (2.0, 0.12, 40.0)]) * sy.decay_env(n, 0.002, 0.012)
-    return sy.fade(sy.pan(sy.normalise(x, -12.0), 0.0), 0.002, 0.012)
+    """A tiny bright tick for every hover and click: short enough never to tire."""
+    n = int(BLIP_SECONDS * RATE)
+    f = sy.glide(*BLIP_GLIDE, BLIP_SECONDS)
+    x = sy.partials(f, n, [(1.0, 1.0, 0.0), (2.0, 0.08, 60.0)]) * sy.decay_env(n, 0.002, 0.014)
+    return sy.fade(sy.pan(sy.normalise(x, BLIP_PEAK_DB), 0.0), 0.002, NOTE_TAIL)
 
 
 def coin_ding():
@@ -64,16 +71,18 @@ def ouch():
 
 # --- wind ---
 
-WIND_SECONDS = 8.5       # the loop is decoded whole into memory: kept near the short end
-# (low Hz, high Hz, level, gust cycles per loop, phase): each band of the wind
-# breathes at its own pace; whole cycles per loop make the loop seamless.
-WIND_BANDS = [(120, 420, 1.0, 2, 0.0), (300, 900, 0.7, 3, 1.3), (700, 1900, 0.35, 5, 2.1),
-              (1600, 4200, 0.12, 7, 0.6)]
-WIND_LULL = 0.3          # the quietest the wind gets, at the loop seam
+WIND_SECONDS = 13.0      # decoded whole into memory; long enough that its pattern is not heard
+# (low Hz, high Hz, level): each band of the wind gusts on its own schedule
+WIND_BANDS = [(120, 420, 1.0), (300, 900, 0.7), (700, 1900, 0.35), (1600, 4200, 0.12), (4000, 7000, 0.05)]
+# Gusts are slow sums of these whole numbers of cycles per loop, so every band repeats exactly
+# at the seam; leaving out one cycle per loop keeps the loop itself from being one big swell.
+GUST_CYCLES = np.arange(2, 8)
+GUST_DEPTH = 0.45        # how far a gust dips below the band's full strength
 # A soft whistle: narrow bands whose loudness follows a slowly wandering pitch.
 WHISTLE_BANDS = np.geomspace(420.0, 1150.0, 12)
 WHISTLE_LEVEL = 0.22
-WHISTLE_CYCLES = 2       # times the whistle rises and falls per loop
+WHISTLE_CYCLES = 3       # times the whistle rises and falls per loop
+WIND_PEAK_DB = -9.0
 
 
 def looping_noise(n, low, high, seed):
@@ -81,11 +90,15 @@ def looping_noise(n, low, high, seed):
     return sy.spectral_filter(sy.noise(n, seed), sy.bandpass(low, high))
 
 
-def gusts(n, cycles, phase):
-    """A slow swell that repeats a whole number of times per loop."""
+def gusts(n, seed):
+    """An irregular slow swell between 1 - GUST_DEPTH and 1 that still repeats every n samples."""
+    rng = np.random.default_rng(seed)
     u = np.arange(n) / n
-    s = 0.5 - 0.5 * np.cos(2 * np.pi * cycles * u + phase)
-    return 0.55 + 0.45 * s
+    s = np.zeros(n)
+    for cycles in GUST_CYCLES:
+        s += np.cos(2 * np.pi * cycles * u + rng.uniform(0, 2 * np.pi)) / cycles
+    s = (s - s.min()) / (s.max() - s.min())
+    return 1.0 - GUST_DEPTH + GUST_DEPTH * s
 
 
 def whistle(n, seed):
@@ -100,22 +113,19 @@ def whistle(n, seed):
 
 
 def wind():
-    """Airy wind: a few bands of noise swelling at different rates, wide in stereo."""
+    """Airy wind: a few bands of noise gusting at different times, wide in stereo.
+
+    Every part is exactly periodic over the loop, so the loop needs no fades at its ends."""
     n = int(WIND_SECONDS * RATE)
-    u = np.arange(n) / n
-    # the whole wind dips to a lull at the seam so the loop point and the fades hide there
-    swell = WIND_LULL + (1 - WIND_LULL) * (0.5 - 0.5 * np.cos(2 * np.pi * u)) ** 0.7
     out = np.zeros((n, 2))
-    for k, (low, high, level, cycles, phase) in enumerate(WIND_BANDS):
+    for k, (low, high, level) in enumerate(WIND_BANDS):
         for ch in range(2):
             band = looping_noise(n, low, high, 100 + 10 * k + ch)
-            out[:, ch] += level * band * gusts(n, cycles, phase + ch * 0.9)
+            out[:, ch] += level * band * gusts(n, 200 + 10 * k + ch)
     peak = np.max(np.abs(out))
     for ch in range(2):
         out[:, ch] += WHISTLE_LEVEL * peak * whistle(n, 300 + 20 * ch)
-    out *= swell[:, None]
-    out = sy.normalise(out, -9.0)
-    return sy.fade(out, 0.05, 0.05)
+    return sy.normalise(out, WIND_PEAK_DB)
 
 
 def effects():

@@ -221,6 +221,18 @@ class Canvas:
         v.px = self.px
         return v
 
+    def layer(self):
+        """A blank canvas with this view's coordinates, to paint a group of shapes on its own."""
+        v = object.__new__(Canvas)
+        v.w, v.h, v.X, v.Y, v.px = self.w, self.h, self.X, self.Y, self.px
+        v.rgb, v.alpha = np.zeros_like(self.rgb), np.zeros_like(self.alpha)
+        return v
+
+    def lay(self, layer, clip):
+        """Paint a layer onto this canvas only where it lies inside the clip shape."""
+        colour = layer.rgb / np.maximum(layer.alpha[..., None], 1e-6)
+        self.paint_cov(layer.alpha * self.coverage(clip), colour)
+
     # --- painting ---
 
     def distance(self, shape):

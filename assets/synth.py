@@ -132,9 +132,3 @@ def write_ogg(path, x, wav_path, quality=5, serial=4242):
     write_wav(wav_path, x)
     subprocess.run(["oggenc", "-Q", "-q", str(quality), "-s", str(serial), "-o", str(path), str(wav_path)],
                    check=True)
-
-
-def write_mp3(path, x, wav_path, bitrate=112):
-    write_wav(wav_path, x)
-    subprocess.run(["lame", "--quiet", "-b", str(bitrate), "-m", "j", "--resample", "22.05",
-                    str(wav_path), str(path)], check=True)

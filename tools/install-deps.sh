@@ -41,6 +41,8 @@ test_packages="
   x11-utils
   imagemagick
   sox
+  libmad0
+  libvorbisfile3
   clang
   libclang-rt-14-dev
   valgrind
