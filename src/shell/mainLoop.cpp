@@ -199,8 +199,9 @@ static void handleWindowEvent(DisplayStatus& display) {
         return;
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+        // The new window starts black; a pause draws its picture on it again.
+        keepPauseThroughNewWindow();
         toggleFullscreen(display);
-        restartPauseFade(); // the new window starts black
     } else if (event.type == SDL_VIDEOEXPOSE && SDL_Flip(screen) == -1) {
         display.videoOk = false;
     }
@@ -241,6 +242,7 @@ PassResult runMainLoopPass(Shell& shell) {
 
 void shutDown(Shell& shell) {
     destroyButtons();
+    releasePausedScene();
     freeCollisionMasks();
     cleanUp();
     shell.nameField.destroy();
