@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <vector>
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -16,5 +17,8 @@ extern SDL_Surface* screen; // the display surface every drawing blits onto
 
 // Opens the 640 x 480 window with its caption and (if the file is there) its icon.
 DisplayStatus setUpWindow();
+// The icon mask SDL_WM_SetIcon takes: a bit a pixel, rows of whole bytes, leftmost pixel in the
+// highest bit; set where the pixel is not white. Reads a 32-bit picture, locked if it must be.
+std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon);
 // F11: switches between windowed and fullscreen; a refused mode clears videoOk.
 void toggleFullscreen(DisplayStatus& display);
