@@ -1,10 +1,32 @@
 // The game's window: video mode, caption, icon and the F11 switch.
 #include "shell/window.h"
 
+#include <cstring>
+
 static const char* const kCaption = "Nubelora";
 static const char* const kIconFile = "data/icon.bmp";
 
 SDL_Surface* screen = nullptr;
+
+bool drawsAWindow(const char* driverName) {
+    static const char* const kNoWindow[] = {"aalib", "caca", "dummy", "offscreen"};
+    if (driverName == nullptr) {
+        return false;
+    }
+    for (const char* name : kNoWindow) {
+        if (std::strcmp(driverName, name) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string noDisplayReason(const char* display) {
+    if (display == nullptr || display[0] == '\0') {
+        return "DISPLAY is not set";
+    }
+    return std::string("the X server at DISPLAY=") + display + " cannot be reached";
+}
 
 static constexpr int kMaskBitsPerByte = 8;
 static constexpr Uint8 kKeyRed = 255, kKeyGreen = 255, kKeyBlue = 255;

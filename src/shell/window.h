@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <string>
 #include <vector>
 
 constexpr int kScreenWidth = 640;
@@ -14,6 +15,12 @@ struct DisplayStatus {
 };
 
 extern SDL_Surface* screen; // the display surface every drawing blits onto
+
+// Whether the SDL video driver of this name shows the game in a window or on a screen: not the
+// text-art drivers, which draw in the terminal, nor those that draw nowhere (or no name).
+bool drawsAWindow(const char* driverName);
+// Why no window could open, in the player's words, from the DISPLAY variable (null if unset).
+std::string noDisplayReason(const char* display);
 
 // Opens the 640 x 480 window with its caption and (if the file is there) its icon.
 DisplayStatus setUpWindow();
