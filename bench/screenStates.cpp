@@ -202,6 +202,7 @@ void floorPlay() {
 }
 
 void floorPause() {
+    blit(pausedScene, nullptr, 0, 0);
     blit(pauseBackground, nullptr, 0, 0);
     floorSettledPause();
 }

@@ -2,6 +2,7 @@
 #include "screens/pauseScreen.h"
 
 #include <SDL_mixer.h>
+#include <cmath>
 
 #include "play/runTimer.h"
 #include "screens/centring.h"
@@ -9,21 +10,70 @@
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/window.h"
 
 Button backButton;
+SDL_Surface* pausedScene = nullptr;
 
-// Blends still to make before the screen settles; the pause screen starts each visit unsettled.
-static int fadeFramesLeft = kPauseFadeSettleFrames;
-// Whether the highlight was drawn last frame: its coming or going changes what the fade works on.
+// Frames of this pause drawn so far, up to the end of the fade.
+static int fadeFrame = 0;
+// Once the fade has ended the picture stays on the screen; it is drawn whole again only when
+// something was drawn over it that must go, or the window is new.
+static bool wholePictureDue = true;
+// Whether the highlight was drawn last frame: where it goes, the picture under it comes back.
 static bool highlightShown = false;
 
+// The sky laid over the screen at alpha 5 each frame leaves (250/255)^n of the scene after n
+// frames; the fade follows that curve, stretched by a hair so that it ends at exactly nothing left
+// of the scene instead of approaching it for ever (and stopping short, by SDL's rounding).
+static constexpr double kSceneKeptPerFrame = 250.0 / 255.0;
+
+Uint8 pauseFadeAlpha(int frame) {
+    if (frame <= 0) {
+        return 0;
+    }
+    if (frame >= kPauseFadeFrames) {
+        return SDL_ALPHA_OPAQUE;
+    }
+    double left = std::pow(kSceneKeptPerFrame, frame);
+    double leftAtEnd = std::pow(kSceneKeptPerFrame, kPauseFadeFrames);
+    double covered = (1.0 - left) / (1.0 - leftAtEnd);
+    // Rounded down, so that only the last frame of the fade is opaque.
+    return static_cast<Uint8>(std::floor(covered * SDL_ALPHA_OPAQUE));
+}
+
+// The fade works from a copy of the last play frame, never from the screen, so that nothing
+// drawn over the pause (caption, button, highlight) is ever blended into what it keeps.
+static void keepScene() {
+    if (pausedScene == nullptr && screen != nullptr) {
+        pausedScene = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+    }
+}
+
+void releasePausedScene() {
+    SDL_FreeSurface(pausedScene);
+    pausedScene = nullptr;
+    fadeFrame = 0;
+    wholePictureDue = true;
+    highlightShown = false;
+}
+
 void restartPauseFade() {
-    fadeFramesLeft = kPauseFadeSettleFrames;
+    fadeFrame = 0;
+    wholePictureDue = true;
+}
+
+void keepPauseThroughNewWindow() {
+    if (gameState != STATE_PAUSE) {
+        return;
+    }
+    keepScene();
+    wholePictureDue = true;
 }
 
 static void leavePause(GameState next) {
     gameState = next;
-    restartPauseFade();
+    releasePausedScene();
 }
 
 // Centres the wide highlight; the box reaches 20 pixels below the window.
@@ -57,35 +107,50 @@ static void freezeTimers() {
     }
 }
 
-// The screen is never cleared here: each frame lays the faint menu sky over the last one, so
-// the frozen scene fades step by step. Once the blend has settled, a further one would draw the
-// same pixels again at 2 ms a frame, so a long pause costs next to nothing.
-static void fadeTowardsMenu() {
-    if (fadeFramesLeft == 0) {
-        return;
-    }
-    --fadeFramesLeft;
-    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
+// As on the menu, the highlight stays on while the pointer rests on the button.
+static void placeBackButton() {
+    backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
+    backButton.trackPointer();
+}
+
+// Each frame of the fade draws the kept scene with the sky over it, a little more opaque.
+static void drawFadingPicture(Uint8 alpha) {
+    applySurface(0, 0, pausedScene, nullptr);
+    setPictureAlpha(pauseBackground, alpha);
     applySurface(0, 0, pauseBackground, nullptr);
 }
 
-// The highlight is drawn over the faded scene; where it goes away, the fade has work again.
-static void noteHighlight() {
+// Once the fade has ended the menu background stands alone, and stays on the screen from frame
+// to frame: a long pause draws it only when a highlight has gone or the window is new.
+static void drawSettledPicture(bool highlightGone) {
+    if (wholePictureDue || highlightGone) {
+        applySurface(0, 0, menuBackground, nullptr);
+        wholePictureDue = false;
+    }
+}
+
+static void drawPausePicture() {
+    keepScene();
+    if (fadeFrame < kPauseFadeFrames) {
+        ++fadeFrame;
+    }
     bool shown = backButton.clip == backButton.hoverClip;
-    if (shown != highlightShown) {
-        highlightShown = shown;
-        restartPauseFade();
+    bool highlightGone = highlightShown && !shown;
+    highlightShown = shown;
+    Uint8 alpha = pauseFadeAlpha(fadeFrame);
+    // Without a copy of the scene (no memory for it), the pause shows the sky at once.
+    if (alpha < SDL_ALPHA_OPAQUE && pausedScene != nullptr) {
+        drawFadingPicture(alpha);
+    } else {
+        drawSettledPicture(highlightGone);
     }
 }
 
 void pauseFrame() {
     silenceAmbience();
     freezeTimers();
-    fadeTowardsMenu();
+    placeBackButton();
+    drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
-    backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
-    // As on the menu, the highlight stays on while the pointer rests on the button.
-    backButton.trackPointer();
-    noteHighlight();
     backButton.show();
 }

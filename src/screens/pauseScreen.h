@@ -3,14 +3,24 @@
 
 #include "screens/button.h"
 
-constexpr Uint8 kPauseFadeAlpha = 5;
-// After this many blends of the pause picture at kPauseFadeAlpha, SDL's blender changes no pixel
-// any more, whatever the screen held: its rounding stops every channel short or at the picture.
-constexpr int kPauseFadeSettleFrames = 116;
+// The fade ends on the menu background itself after this many frames, seven seconds at 30 frames
+// a second.
+constexpr int kPauseFadeFrames = 212;
 
-extern Button backButton; // BACK TO MAIN MENU
+extern Button backButton;        // BACK TO MAIN MENU
+extern SDL_Surface* pausedScene; // the last frame of play, kept from the pause's first frame on
 
 void handlePauseEvent();
 void pauseFrame();
-// The fade runs again from what the screen holds now: for a new window, which starts black.
+// The alpha at which the menu sky covers the frozen scene in the given frame of a pause (1 for the
+// first): it rises as the sky laid over the screen at alpha 5 every frame would, and reaches
+// opaque at kPauseFadeFrames.
+Uint8 pauseFadeAlpha(int frame);
+// Called before a fullscreen switch: a pause keeps its scene (also one this pass has only just
+// begun) and draws its whole picture again on the new window, which starts black.
+void keepPauseThroughNewWindow();
+// The fade starts again from the kept scene: a benchmark's way to time fading frames for ever.
 void restartPauseFade();
+// Lets the kept scene go; the next pause keeps the screen anew. On leaving the pause, and at the
+// end of the game.
+void releasePausedScene();

@@ -61,11 +61,15 @@ void setPictureAlpha(SDL_Surface* picture, Uint8 alpha) {
     SDL_SetAlpha(picture, SDL_SRCALPHA | encoding, alpha);
 }
 
-void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
+int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
+    // Not every SDL 1.2 checks for null before it reads the surfaces (sdl12-compat does not).
+    if (source == nullptr || screen == nullptr) {
+        return -1;
+    }
     SDL_Rect offset;
     offset.x = static_cast<Sint16>(x);
     offset.y = static_cast<Sint16>(y);
-    SDL_BlitSurface(source, clip, screen, &offset);
+    return SDL_BlitSurface(source, clip, screen, &offset);
 }
 
 // Records which file failed and why, for the one line start-up prints.

@@ -38,8 +38,9 @@ extern const char* const kFontFile; // opened at 28 points for font, at 20 for t
 SDL_Surface* loadImage(const char* file);
 // Sets a picture's per-surface alpha, keeping its run-length encoding; a null picture is skipped.
 void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);
-// Blits the whole source, or its clip rectangle, with its top-left corner at (x, y).
-void applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
+// Blits the whole source, or its clip rectangle, with its top-left corner at (x, y). SDL's
+// result; -1 without drawing when there is no source or no screen.
+int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // Loads every asset, encoding each picture and masking the pixel test's sheets as it goes, then
 // the high-score table. False at the first asset that fails; SDL's error then names the file and
 // the reason.

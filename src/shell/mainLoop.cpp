@@ -55,9 +55,32 @@ static bool openSound() {
     return openMixer();
 }
 
-static bool startLibraries() {
+// Without an X display, SDL falls back to drawing text art in the terminal (the classic library)
+// or to drawing nowhere (sdl12-compat), and the game would run on unseen for ever. A player who
+// named a video driver gets that one.
+static bool reportNoDisplay() {
+    std::fprintf(stderr, "nubelora: cannot open the window: no display (%s)\n",
+                 noDisplayReason(std::getenv("DISPLAY")).c_str());
+    return false;
+}
+
+static bool startVideo() {
+    static constexpr int kDriverNameBytes = 64;
+    bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     if (SDL_Init(kLibrarySystems) == -1) {
-        return reportFailure("cannot start SDL");
+        return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
+    }
+    char name[kDriverNameBytes];
+    if (!driverChosen && !drawsAWindow(SDL_VideoDriverName(name, sizeof name))) {
+        SDL_Quit(); // gives the terminal back from the text-art driver
+        return reportNoDisplay();
+    }
+    return true;
+}
+
+static bool startLibraries() {
+    if (!startVideo()) {
+        return false;
     }
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
@@ -199,8 +222,9 @@ static void handleWindowEvent(DisplayStatus& display) {
         return;
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+        // The new window starts black; a pause draws its picture on it again.
+        keepPauseThroughNewWindow();
         toggleFullscreen(display);
-        restartPauseFade(); // the new window starts black
     } else if (event.type == SDL_VIDEOEXPOSE && SDL_Flip(screen) == -1) {
         display.videoOk = false;
     }
@@ -241,6 +265,7 @@ PassResult runMainLoopPass(Shell& shell) {
 
 void shutDown(Shell& shell) {
     destroyButtons();
+    releasePausedScene();
     freeCollisionMasks();
     cleanUp();
     shell.nameField.destroy();

@@ -282,10 +282,17 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
             _exit(127);
         }
         for (const std::string& setting : env) {
-            putenv(strdup(setting.c_str()));
+            if (setting.find('=') == std::string::npos) {
+                unsetenv(setting.c_str());
+            } else {
+                putenv(strdup(setting.c_str()));
+            }
         }
         FILE* err = freopen(errFile.c_str(), "w", stderr);
+        // The game prints nothing there; a text-art video driver would, into the test's output.
+        FILE* out = freopen("/dev/null", "w", stdout);
         (void)err;
+        (void)out;
         execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -80,7 +80,8 @@ struct ProcessResult {
     int exitCode; // -1 if killed by a signal
     std::string standardError;
 };
-// Runs the real binary in dir with the given extra environment; sends SIGTERM after
+// Runs the real binary in dir with the given extra environment (NAME=value sets, a bare NAME
+// removes); sends SIGTERM after
 // terminateAfterMs if that is non-zero; waits at most timeoutMs.
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
                             int terminateAfterMs = 0, int timeoutMs = 20000);

@@ -1,15 +1,18 @@
 // The pause screen: ESC resumes, the back button abandons, timers and wind stand still, the fade.
 #include <SDL_mixer.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "play/runTimer.h"
+#include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/gameState.h"
+#include "shell/mainLoop.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
@@ -46,6 +49,10 @@ void paintRamps(SDL_Surface* surface, bool alongY) {
     SDL_UnlockSurface(surface);
 }
 
+bool covers(const SDL_Rect& area, int x, int y) {
+    return x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+}
+
 class ScreensPauseTest : public testing_support::HeadlessTest {
   protected:
     ScreensPauseTest() { withAudio = true; }
@@ -54,6 +61,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
         setClips();
         buttonSheet = makeSheet(600, 200);
         pauseBackground = makeSheet(640, 480);
+        menuBackground = makeSheet(640, 480);
         pauseCaption = makeSheet(100, 30);
         clickSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
         ambienceSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
@@ -63,16 +71,18 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
         timer2 = RunTimer{};
         leftPressState = kNoPressState;
         gameState = STATE_PAUSE;
-        restartPauseFade();
+        releasePausedScene();
     }
     void TearDown() override {
+        releasePausedScene();
         destroyButtons();
         Mix_HaltChannel(-1);
         for (Mix_Chunk** chunk : {&clickSound, &ambienceSound}) {
             Mix_FreeChunk(*chunk);
             *chunk = nullptr;
         }
-        for (SDL_Surface** picture : {&buttonSheet, &pauseBackground, &pauseCaption}) {
+        for (SDL_Surface** picture :
+             {&buttonSheet, &pauseBackground, &menuBackground, &pauseCaption}) {
             SDL_FreeSurface(*picture);
             *picture = nullptr;
         }
@@ -87,6 +97,41 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
         handlePauseEvent();
     }
     bool highlighted() const { return backButton.clip == backButton.hoverClip; }
+    // A play scene and a menu background with every channel value, the scene's running across,
+    // the sky's down: each pixel of the scene meets another of the sky.
+    void paintSceneAndSky() {
+        paintRamps(screen, false);
+        paintRamps(pauseBackground, true);
+        paintRamps(menuBackground, true);
+    }
+    // Runs a pause of the given number of frames with the pointer on the button from frame
+    // pointerOnAt for three frames (never, if 0); keeps the screen after frame keepAt and at the
+    // end.
+    struct PauseShots {
+        std::vector<Uint32> kept;
+        std::vector<Uint32> last;
+    };
+    PauseShots runPause(int frames, int pointerOnAt, int keepAt) {
+        releasePausedScene();
+        paintSceneAndSky();
+        mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
+        PauseShots shots;
+        for (int frame = 1; frame <= frames; ++frame) {
+            if (pointerOnAt != 0 && frame == pointerOnAt) {
+                mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+            }
+            if (pointerOnAt != 0 && frame == pointerOnAt + kHoverFrames) {
+                mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
+            }
+            pauseFrame();
+            if (frame == keepAt) {
+                shots.kept = testing_support::screenPixels();
+            }
+        }
+        shots.last = testing_support::screenPixels();
+        return shots;
+    }
+    static constexpr int kHoverFrames = 3;
     static int soundsPlaying() { return Mix_Playing(-1); }
 };
 
@@ -150,6 +195,23 @@ TEST_F(ScreensPauseTest, TheWindStopsWhilePaused) {
     EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
 }
 
+// The fade looks as the sky laid over the scene at alpha 5 every frame would: faint at first,
+// most of the way in four seconds; but it ends, opaque, within eight.
+TEST(PauseFade, FollowsTheRepeatedBlendAndEndsOpaqueWithinEightSeconds) {
+    EXPECT_EQ(pauseFadeAlpha(1), 5);
+    EXPECT_LE(kPauseFadeFrames * static_cast<int>(kFramePeriodMs), 8000);
+    EXPECT_EQ(pauseFadeAlpha(kPauseFadeFrames), SDL_ALPHA_OPAQUE);
+    EXPECT_EQ(pauseFadeAlpha(kPauseFadeFrames + 1000), SDL_ALPHA_OPAQUE);
+    int previous = 0;
+    for (int frame = 1; frame <= kPauseFadeFrames; ++frame) {
+        int alpha = pauseFadeAlpha(frame);
+        double blended = 1.0 - std::pow(250.0 / 255.0, frame);
+        EXPECT_NEAR(alpha / 255.0, blended, 0.02) << "frame " << frame;
+        EXPECT_GE(alpha, previous) << "frame " << frame;
+        previous = alpha;
+    }
+}
+
 TEST_F(ScreensPauseTest, ThePlaySceneDissolvesGraduallyIntoTheSky) {
     const Uint8 sky = 200;
     SDL_FillRect(pauseBackground, nullptr, SDL_MapRGB(pauseBackground->format, sky, sky, sky));
@@ -162,49 +224,63 @@ TEST_F(ScreensPauseTest, ThePlaySceneDissolvesGraduallyIntoTheSky) {
         pauseFrame();
     }
     EXPECT_GT(brightness(), sky / 2) << "and builds up over the frames";
+    EXPECT_LT(brightness(), sky) << "but the scene still shows";
 }
 
-TEST_F(ScreensPauseTest, TheFadeSettlesAfterItsCountOfBlendsWhateverTheScreenHeld) {
-    paintRamps(pauseBackground, true);
-    paintRamps(screen, false);
-    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
-    auto blend = [] {
-        applySurface(0, 0, pauseBackground, nullptr);
-        return testing_support::screenPixels();
-    };
-    for (int frame = 1; frame < kPauseFadeSettleFrames; ++frame) {
-        blend();
-    }
-    std::vector<Uint32> oneShort = testing_support::screenPixels();
-    std::vector<Uint32> settled = blend();
-    EXPECT_TRUE(settled != oneShort) << "one blend fewer still leaves pixels to change";
-    EXPECT_TRUE(blend() == settled) << "after the count, a blend changes no pixel";
-}
-
-// A settled pause stops blending; what it shows is what blending every frame would show, also
-// where the highlight came and went.
-TEST_F(ScreensPauseTest, ASettledPauseShowsWhatBlendingEveryFrameWouldShow) {
-    paintOpaque(buttonSheet, 0, 0, 280, 12); // the wide highlight's top bar
-    auto pause = [this](bool blendEveryFrame) {
-        paintRamps(pauseBackground, true);
-        paintRamps(screen, false);
-        restartPauseFade();
-        auto frames = [blendEveryFrame](int count) {
-            for (int frame = 0; frame < count; ++frame) {
-                if (blendEveryFrame) {
-                    restartPauseFade();
-                }
-                pauseFrame();
+// Apart from the caption and the button, the ended fade shows the menu background itself, pixel
+// for pixel, whatever the scene was; and it stays so.
+TEST_F(ScreensPauseTest, TheFadeEndsExactlyOnTheMenuBackground) {
+    paintSceneAndSky();
+    auto offTheMenuBackground = [] {
+        SDL_Rect caption = {static_cast<Sint16>(centredX(pauseCaption->w)),
+                            static_cast<Sint16>(centredY(pauseCaption->h)),
+                            static_cast<Uint16>(pauseCaption->w),
+                            static_cast<Uint16>(pauseCaption->h)};
+        std::vector<Uint32> shown = testing_support::screenPixels();
+        int off = 0;
+        SDL_LockSurface(menuBackground);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const Uint32* sky = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(menuBackground->pixels) + y * menuBackground->pitch);
+            for (int x = 0; x < kScreenWidth; ++x) {
+                bool drawnOver = covers(caption, x, y) || covers(backButton.box, x, y);
+                off += !drawnOver && shown[static_cast<size_t>(y * kScreenWidth + x)] != sky[x];
             }
-        };
-        mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
-        frames(kPauseFadeSettleFrames + 30);
-        mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
-        frames(3);
-        mouse(SDL_MOUSEMOTION, kOffButtonX, kOffButtonY);
-        frames(kPauseFadeSettleFrames + 30);
-        return testing_support::screenPixels();
+        }
+        SDL_UnlockSurface(menuBackground);
+        return off;
     };
-    std::vector<Uint32> settling = pause(false);
-    EXPECT_TRUE(settling == pause(true));
+    for (int frame = 1; frame < kPauseFadeFrames; ++frame) {
+        pauseFrame();
+    }
+    EXPECT_GT(offTheMenuBackground(), 0) << "a frame before its end the fade still shows the scene";
+    pauseFrame();
+    EXPECT_EQ(offTheMenuBackground(), 0);
+    for (int frame = 0; frame < 30; ++frame) {
+        pauseFrame();
+    }
+    EXPECT_EQ(offTheMenuBackground(), 0);
+}
+
+// The highlight is drawn over the pause, never into it: once the pointer has gone, the screen is
+// what it would have been had the pointer never come, in the frame it goes and at the end.
+TEST_F(ScreensPauseTest, AHighlightThatCameAndWentLeavesNoTrace) {
+    paintOpaque(buttonSheet, 0, 0, 280, 12); // the wide highlight's top bar
+    const struct {
+        const char* when;
+        int pointerOnAt;
+    } cases[] = {{"while it fades", kPauseFadeFrames / 3},
+                 {"once it has ended", kPauseFadeFrames + 20}};
+    const int frames = kPauseFadeFrames + 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        int gone = c.pointerOnAt + kHoverFrames;
+        PauseShots never = runPause(frames, 0, gone);
+        PauseShots cameAndWent = runPause(frames, c.pointerOnAt, gone);
+        EXPECT_TRUE(cameAndWent.kept == never.kept) << "in the frame the pointer leaves";
+        EXPECT_TRUE(cameAndWent.last == never.last) << "at the end";
+        PauseShots shownNow = runPause(gone - 1, c.pointerOnAt, 0);
+        PauseShots notShown = runPause(gone - 1, 0, 0);
+        EXPECT_TRUE(shownNow.last != notShown.last) << "the highlight does show";
+    }
 }

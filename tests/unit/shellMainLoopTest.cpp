@@ -1,12 +1,15 @@
 // The main loop in the test's process: window events, quitting, pacing on the test clock.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "play/collisionMask.h"
 #include "scores/highScoreTable.h"
+#include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
+#include "shell/window.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -87,7 +90,7 @@ TEST_F(MainLoop, ThePauseBackgroundIsACopyOfTheMenuBackgroundWithAnAlphaOfItsOwn
     // Drawn (and so run-length encoded) first, as the game-over screen would.
     applySurface(0, 0, menuBackground, nullptr);
     std::vector<Uint32> menu = testing_support::screenPixels();
-    setPictureAlpha(pauseBackground, kPauseFadeAlpha);
+    setPictureAlpha(pauseBackground, pauseFadeAlpha(1));
     EXPECT_FALSE(menuBackground->flags & SDL_SRCALPHA) << "the fade is the pause screen's alone";
     setPictureAlpha(pauseBackground, SDL_ALPHA_OPAQUE);
     SDL_FillRect(screen, nullptr, 0);
@@ -118,19 +121,61 @@ TEST_F(MainLoop, StartUpEncodesThePicturesAndMasksTheSheetsBeforeTheFirstFrame) 
     }
 }
 
-// A fullscreen switch gives a new window, black: a settled pause fades into the sky again.
-TEST_F(MainLoop, AfterAFullscreenSwitchTheSettledPauseFadesAgain) {
-    gameState = STATE_PAUSE;
+// How many pixels of two screens differ by more than a few steps in some channel.
+int pixelsApart(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    constexpr int kSteps = 8; // more than the fade moves from one frame to the next
+    int apart = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        Uint8 c[2][3];
+        SDL_GetRGB(a[i], screen->format, &c[0][0], &c[0][1], &c[0][2]);
+        SDL_GetRGB(b[i], screen->format, &c[1][0], &c[1][1], &c[1][2]);
+        bool far = false;
+        for (int channel = 0; channel < 3; ++channel) {
+            far = far || std::abs(c[0][channel] - c[1][channel]) > kSteps;
+        }
+        apart += far;
+    }
+    return apart;
+}
+
+// A fullscreen switch gives a new window, which starts black: a pause shows on it what it showed
+// before, at whatever point of its fade, even when the switch comes with the ESC that pauses.
+TEST_F(MainLoop, F11DuringAPauseShowsThePictureOfBeforeTheSwitch) {
     auto passes = [this](int count) {
         for (int pass = 0; pass < count; ++pass) {
             ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
         }
     };
-    passes(kPauseFadeSettleFrames + 10);
-    pushKey(SDL_KEYDOWN, SDLK_F11);
-    passes(1);
-    ASSERT_TRUE(shell.display.videoOk);
-    SDL_FillRect(screen, nullptr, 0); // as a new window starts, whatever the driver leaves
-    passes(kPauseFadeSettleFrames + 10);
-    EXPECT_GT(testing_support::screenPixel(5, 5) & 0xFF, 60u) << "the sky is laid on again";
+    const struct {
+        const char* when;
+        int pausedPasses; // before the switch
+    } cases[] = {{"with the ESC that pauses", 0},
+                 {"while it fades", kPauseFadeFrames / 2},
+                 {"once it has ended", kPauseFadeFrames + 10}};
+    const int kScreenPixels = kScreenWidth * kScreenHeight;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        startOnePlayerGame();
+        passes(5);
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        if (c.pausedPasses > 0) {
+            passes(c.pausedPasses);
+        }
+        std::vector<Uint32> before = testing_support::screenPixels();
+        if (c.pausedPasses > 0) {
+            SDL_FillRect(screen, nullptr, 0); // as a new window starts, whatever the driver leaves
+        }
+        pushKey(SDL_KEYDOWN, SDLK_F11);
+        passes(1);
+        ASSERT_TRUE(shell.display.videoOk);
+        ASSERT_EQ(gameState, STATE_PAUSE);
+        std::vector<Uint32> after = testing_support::screenPixels();
+        // The first frame of a pause adds its caption and button to the play scene.
+        EXPECT_LT(pixelsApart(before, after), kScreenPixels / 100);
+        if (c.pausedPasses > kPauseFadeFrames) {
+            EXPECT_TRUE(after == before) << "the ended fade comes back pixel for pixel";
+        }
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        passes(1);
+    }
 }

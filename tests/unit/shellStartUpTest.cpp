@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "shell/window.h"
 #include "testSupport.h"
 
 using testing_support::catalogueFiles;
@@ -120,4 +121,37 @@ TEST(StartUp, AMissingTableStartsEmptyAndIsWrittenAtTheEnd) {
     EXPECT_EQ(dir.read("high_score.txt"), "");
     std::ifstream written(dir.data("high_score.txt"));
     EXPECT_TRUE(written.good()) << "the file exists after a normal exit";
+}
+
+// With no X display SDL would draw text art in the terminal, or nothing at all, for ever: unless
+// the player named a video driver, the game says why it cannot open its window and ends.
+TEST(StartUp, WithoutADisplayTheGameEndsAtOnceSayingWhy) {
+    const struct {
+        std::string display; // empty: unset
+        std::string reason;
+    } cases[] = {
+        {"", "DISPLAY is not set"},
+        {":123456", "the X server at DISPLAY=:123456 cannot be reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchGameDir dir;
+        std::vector<std::string> env = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+        env.push_back(c.display.empty() ? "DISPLAY" : "DISPLAY=" + c.display);
+        testing_support::ProcessResult result = runGameBinary(dir.root, env);
+        EXPECT_EQ(result.exitCode, 1);
+        std::vector<std::string> lines = gameLines(result.standardError);
+        ASSERT_EQ(lines.size(), 1u) << result.standardError;
+        EXPECT_EQ(lines[0], "nubelora: cannot open the window: no display (" + c.reason + ")");
+    }
+}
+
+TEST(DisplayDrivers, OnlyThoseThatShowTheGameCountAsAWindow) {
+    for (const char* shows : {"x11", "wayland", "fbcon", "KMSDRM", "directfb"}) {
+        EXPECT_TRUE(drawsAWindow(shows)) << shows;
+    }
+    for (const char* hidden : {"aalib", "caca", "dummy", "offscreen"}) {
+        EXPECT_FALSE(drawsAWindow(hidden)) << hidden;
+    }
+    EXPECT_FALSE(drawsAWindow(nullptr));
 }
