@@ -194,6 +194,17 @@ SDL_Surface* __wrap_TTF_RenderText_Solid(TTF_Font* font, const char* text, SDL_C
     return __real_TTF_RenderText_Solid(font, text, fg);
 }
 
+SDL_Surface* __real_TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg);
+// Names from the table are drawn as UTF-8: the same kind of call for the recorder.
+SDL_Surface* __wrap_TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg) {
+    using bench_support::SdlCall;
+    if (bench_support::activeRecording != nullptr) {
+        bench_support::record(SdlCall{SdlCall::Text, 0, 0, false, SDL_Rect{0, 0, 0, 0}, 0, 0,
+                                      text != nullptr ? text : ""});
+    }
+    return __real_TTF_RenderUTF8_Solid(font, text, fg);
+}
+
 int __wrap_SDL_Flip(SDL_Surface* screen) {
     using bench_support::SdlCall;
     if (bench_support::activeRecording != nullptr) {

@@ -233,8 +233,9 @@ void floorHighScores() {
         const int y = kTableFirstRowY + kTableRowHeight * static_cast<int>(i);
         char score[16];
         std::snprintf(score, sizeof score, "%d", static_cast<int>(highScores[i].score));
-        SDL_Surface* name = TTF_RenderText_Solid(font, highScores[i].name.c_str(), textColor);
+        // The score first: its width tells how much room the name has.
         SDL_Surface* points = TTF_RenderText_Solid(font, score, textColor);
+        SDL_Surface* name = TTF_RenderUTF8_Solid(font, highScores[i].name.c_str(), textColor);
         blit(name, nullptr, kTableNameX, y);
         blit(points, nullptr, kTableScoreRight - points->w, y);
         SDL_FreeSurface(name);

@@ -1,18 +1,44 @@
 // The high-score file: one "name#score" line per entry, best first.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "scores/highScoreTable.h"
 
 extern const char* const kHighScoreFile; // "data/high_score.txt"
 
-// Appends the entries of the text to the table, stopping at the first line that is not an entry.
-void readHighScores(std::istream& in, HighScoreTable& table);
+// Far more than seven entries need; more is read as a file that does not end where it should.
+constexpr std::size_t kMaxTableFileBytes = 64 * 1024;
+constexpr std::size_t kMaxTableLineBytes = 1024;
+
+// How far a reading got.
+struct HighScoreReading {
+    bool whole;           // every line that holds anything was read as an entry
+    std::size_t stopLine; // the first line not read (counted from 1), when not whole
+    std::string why;      // what is wrong with that line
+};
+
+// Appends the entries of the text to the table, stopping at the first line that is not an
+// entry. A text that is not complete (the file went on) ends at its last line end.
+HighScoreReading readHighScores(const std::string& text, HighScoreTable& table,
+                                bool complete = true);
+HighScoreReading readHighScores(std::istream& in, HighScoreTable& table);
 // Writes one line per entry.
 void writeHighScores(std::ostream& out, const HighScoreTable& table);
-// Reads the file into highScores; a missing file leaves the table empty.
+
+struct HighScoreFileState {
+    bool refused;              // the file could not be read at start-up: it is never written
+    std::string lastComplaint; // the last line said on standard error, so it is not repeated
+};
+extern HighScoreFileState highScoreFileState; // what this run knows of its file
+
+// Reads the file into highScores; a missing file leaves the table empty, and so does one that
+// cannot be read, which is then said once and left alone for the whole run.
 void loadHighScores(const char* path = kHighScoreFile);
-// Replaces the file with highScores at once, through a new file renamed over it; on failure the
-// old file stays as it was and false is returned.
+// Under a lock shared by every game, adds this run's new entries to the table the file holds
+// now and replaces the file with the result, which becomes highScores. A file not read whole is
+// first kept as path.bak. On failure the old file stays as it was, one line on standard error
+// says why, and false is returned.
 bool saveHighScores(const char* path = kHighScoreFile);

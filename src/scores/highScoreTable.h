@@ -17,14 +17,16 @@ struct HighScoreEntry {
 
 using HighScoreTable = std::vector<HighScoreEntry>;
 
-extern HighScoreTable highScores; // the table of this run, read at start-up
+extern HighScoreTable highScores;    // the table of this run, read at start-up
+extern HighScoreTable unsavedScores; // entries this run added since the file last took them
 
-// Inserts below every greater score and above every equal one, then trims to seven.
+// Where a new score would go: below every greater score and above every equal one.
+std::size_t insertionPosition(const HighScoreTable& table, Sint32 score);
+// Inserts at insertionPosition, then trims to seven.
 void insertHighScore(HighScoreTable& table, const std::string& name, Sint32 score);
-inline void insertHighScore(const std::string& name, Sint32 score) {
-    insertHighScore(highScores, name, score);
-}
-// Whether the score would stay in the table: room is left, or it reaches the last score.
+// Inserts into highScores and remembers the entry until the next save takes it to the file.
+void insertHighScore(const std::string& name, Sint32 score);
+// Whether the score would still be in the table once the insertion has trimmed it to seven.
 bool beatsTable(const HighScoreTable& table, Sint32 score);
 inline bool beatsTable(Sint32 score) {
     return beatsTable(highScores, score);

@@ -6,6 +6,7 @@
 
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
+#include "screens/fittedText.h"
 #include "screens/screenSounds.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
@@ -17,13 +18,17 @@ static constexpr int kFirstRowY = 120;
 static constexpr int kRowHeight = 40;
 static constexpr Sint16 kNameX = 70;
 static constexpr int kScoreRight = 570;
+static constexpr int kNameScoreGap = 20; // every typed name keeps at least this before its score
 
 // Rows are rendered afresh and released in the same frame, so the screen holds no text between
 // frames however long it stays.
 static void drawRow(HighScoreEntry& entry, std::size_t position) {
     const std::string score = std::to_string(entry.score);
-    entry.nameSurface = TTF_RenderText_Solid(font, entry.name.c_str(), textColor);
     entry.scoreSurface = TTF_RenderText_Solid(font, score.c_str(), textColor);
+    // A name from the file may be of any length: it is cut before its score, never drawn over.
+    int scoreLeft = kScoreRight - (entry.scoreSurface != nullptr ? entry.scoreSurface->w : 0);
+    entry.nameSurface =
+        renderFitted(font, entry.name, textColor, scoreLeft - kNameScoreGap - kNameX);
     // Rows past the window's bottom wrap in 16 bits like every screen position; the blit cuts
     // them off.
     const Sint16 y = static_cast<Sint16>(kFirstRowY + kRowHeight * static_cast<int>(position));

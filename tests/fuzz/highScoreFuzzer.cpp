@@ -1,9 +1,13 @@
-// Feeds arbitrary bytes to the high-score reader: it must never crash, hang or keep a line
-// that would not survive being written and read back.
+// Feeds arbitrary bytes to the high-score reader, in memory and as the file on disk: it must never
+// crash, hang or keep a line that would not survive being written and read back; a save never
+// loses a line that was read, and a file not read whole is kept byte for byte beside it.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "scores/highScoreFile.h"
 
@@ -13,22 +17,88 @@ static void require(bool holds) {
     }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+static std::string textOf(const HighScoreTable& table) {
+    std::ostringstream out;
+    writeHighScores(out, table);
+    return out.str();
+}
+
+static bool sameRows(const HighScoreTable& a, const HighScoreTable& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].score != b[i].score) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+static std::string scratchDirectory;
+
+static void removeScratch() {
+    for (const char* name : {"/high_score.txt", "/high_score.txt.bak", "/high_score.txt.lock"}) {
+        unlink((scratchDirectory + name).c_str());
+    }
+    rmdir(scratchDirectory.c_str());
+}
+
+// A directory in memory, so the thousands of saves cost no disk.
+static const std::string& scratch() {
+    if (scratchDirectory.empty()) {
+        char pattern[] = "/dev/shm/nubelora-fuzz-XXXXXX";
+        require(mkdtemp(pattern) != nullptr);
+        scratchDirectory = pattern;
+        std::atexit(removeScratch);
+        // The game's line about each kept copy would flood the log; libFuzzer keeps the stream it
+        // started with, and the sanitizers write to the descriptor, so their reports still show.
+        stderr = std::fopen("/dev/null", "w");
+        require(stderr != nullptr);
+    }
+    return scratchDirectory;
+}
+
+static void checkInMemory(const std::string& text) {
     HighScoreTable table;
-    readHighScores(in, table);
+    readHighScores(text, table);
     for (const HighScoreEntry& entry : table) {
         require(!entry.name.empty());
         require(entry.name.find_first_of("#\n") == std::string::npos);
     }
-    std::ostringstream out;
-    writeHighScores(out, table);
-    std::istringstream again(out.str());
     HighScoreTable reread;
-    readHighScores(again, reread);
-    require(reread.size() == table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        require(reread[i].name == table[i].name && reread[i].score == table[i].score);
-    }
+    require(readHighScores(textOf(table), reread).whole);
+    require(sameRows(reread, table));
+}
+
+static void checkOnDisk(const std::string& text) {
+    const std::string path = scratch() + "/high_score.txt";
+    const std::string backup = path + ".bak";
+    unlink(backup.c_str());
+    std::ofstream(path, std::ios::binary) << text;
+    highScores.clear();
+    loadHighScores(path.c_str());
+    const HighScoreTable read = highScores;
+    HighScoreTable again;
+    bool whole =
+        readHighScores(text.substr(0, kMaxTableFileBytes), again, text.size() <= kMaxTableFileBytes)
+            .whole;
+    require(saveHighScores(path.c_str()));
+    require(readFile(path) == textOf(read));
+    require(sameRows(highScores, read));
+    require(whole ? access(backup.c_str(), F_OK) != 0 : readFile(backup) == text);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    checkInMemory(text);
+    checkOnDisk(text);
     return 0;
 }

@@ -260,7 +260,7 @@ end_game() {
 }
 
 # check_player_dir UID DATA [OWN_FILE...]: data/ holds links to every installed asset, the
-# player's own table and nothing else.
+# player's own table with the lock its saves take, and nothing else.
 check_player_dir() {
     uid=$1
     data=$2
@@ -268,7 +268,8 @@ check_player_dir() {
     [ -f "$data/high_score.txt" ] && [ ! -L "$data/high_score.txt" ] ||
         { fail "no high-score file of user $uid in $data"; return; }
     [ "$(stat -c %u "$data/high_score.txt")" = "$uid" ] || fail "the table in $data is not user $uid's"
-    { ls -A "$assets"; echo high_score.txt; for own in "$@"; do echo "$own"; done; } |
+    [ "$(stat -c %u "$data/high_score.txt.lock")" = "$uid" ] || fail "the lock in $data is not user $uid's"
+    { ls -A "$assets"; printf 'high_score.txt\nhigh_score.txt.lock\n'; for own in "$@"; do echo "$own"; done; } |
         sort >"$tmp/wanted"
     ls -A "$data" | sort >"$tmp/found"
     diff -u "$tmp/wanted" "$tmp/found" >&2 || fail "$data does not hold what it should"

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -273,8 +275,15 @@ ScratchGameDir::Enter::~Enter() {
     }
 }
 
+// Drops root for good: the user's group first, while changing groups is still allowed.
+static bool becomeUser(uid_t uid) {
+    const passwd* user = getpwuid(uid);
+    gid_t group = user != nullptr ? user->pw_gid : static_cast<gid_t>(uid);
+    return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(uid) == 0;
+}
+
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
-                            int terminateAfterMs, int timeoutMs) {
+                            int terminateAfterMs, int timeoutMs, int runAsUid) {
     std::string errFile = dir + "/stderr.txt";
     pid_t child = fork();
     if (child == 0) {
@@ -293,6 +302,9 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
         FILE* out = freopen("/dev/null", "w", stdout);
         (void)err;
         (void)out;
+        if (runAsUid >= 0 && !becomeUser(static_cast<uid_t>(runAsUid))) {
+            _exit(126);
+        }
         execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -81,9 +81,10 @@ struct ProcessResult {
     std::string standardError;
 };
 // Runs the real binary in dir with the given extra environment (NAME=value sets, a bare NAME
-// removes); sends SIGTERM after
-// terminateAfterMs if that is non-zero; waits at most timeoutMs.
+// removes); sends SIGTERM after terminateAfterMs if that is non-zero; waits at most timeoutMs.
+// A runAsUid of 0 or more runs it as that user (and that user's group), as a player who is not
+// root.
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
-                            int terminateAfterMs = 0, int timeoutMs = 20000);
+                            int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1);
 
 } // namespace testing_support

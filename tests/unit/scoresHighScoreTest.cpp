@@ -1,6 +1,9 @@
 // The high-score table's ranking and its file, including damaged and foreign files.
+#include <algorithm>
+#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -18,10 +21,22 @@ using testing_support::rowsOf;
 using testing_support::tableOf;
 
 Rows read(const std::string& text) {
-    std::istringstream in(text);
     HighScoreTable table;
-    readHighScores(in, table);
+    readHighScores(text, table);
     return rowsOf(table);
+}
+
+// The names in data/ that belong to the table (every asset link left out).
+std::set<std::string> tableFilesIn(const ScratchGameDir& dir) {
+    std::set<std::string> names;
+    DIR* listing = opendir((dir.root + "/data").c_str());
+    while (dirent* item = readdir(listing)) {
+        if (std::string(item->d_name).rfind("high_score", 0) == 0) {
+            names.insert(item->d_name);
+        }
+    }
+    closedir(listing);
+    return names;
 }
 
 const Rows kFullTable = {{"A", 700}, {"B", 600}, {"C", 500}, {"D", 400},
@@ -103,6 +118,14 @@ TEST(HighScoreFile, ReadsGoodFiles) {
         {"two lines", "ACE#300\nBOB#200\n", {{"ACE", 300}, {"BOB", 200}}},
         {"no final line feed", "ACE#300\nBOB#200", {{"ACE", 300}, {"BOB", 200}}},
         {"CR LF line ends", "ACE#300\r\nBOB#200\r\n", {{"ACE", 300}, {"BOB", 200}}},
+        {"blanks and tabs after the score",
+         "ACE#300 \nBOB#200\t\r\nCAT# 100 \t\n",
+         {{"ACE", 300}, {"BOB", 200}, {"CAT", 100}}},
+        {"a plus sign", "ACE#+300\nBOB#-0\n", {{"ACE", 300}, {"BOB", 0}}},
+        {"blank lines at the very end", "ACE#300\n\n \r\n", {{"ACE", 300}}},
+        {"a name as long as a line may be",
+         std::string(kMaxTableLineBytes - 2, 'n') + "#1\n",
+         {{std::string(kMaxTableLineBytes - 2, 'n'), 1}}},
         {"spaces in names", "  two  words #5\n", {{"  two  words ", 5}}},
         {"negative and extreme scores",
          "lo#-2147483648\nhi#2147483647\n",
@@ -121,11 +144,14 @@ TEST(HighScoreFile, ReadsGoodFiles) {
           {"i", 1}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(read(c.text), c.rows) << c.what;
+        std::istringstream in(c.text);
+        HighScoreTable table;
+        EXPECT_TRUE(readHighScores(in, table).whole) << c.what;
+        EXPECT_EQ(rowsOf(table), c.rows) << c.what;
     }
 }
 
-TEST(HighScoreFile, AMalformedLineEndsTheReadingAndKeepsWhatCameBefore) {
+TEST(HighScoreFile, AMalformedLineEndsTheReadingAndSaysWhere) {
     const Rows kept = {{"ACE", 300}};
     const char* badLines[] = {
         "#200",           // empty name
@@ -136,11 +162,33 @@ TEST(HighScoreFile, AMalformedLineEndsTheReadingAndKeepsWhatCameBefore) {
         "BOB#2147483648", // past 32 bits
         "BOB#-2147483649",
         "BOB#99999999999999999999999",
+        "BOB#+-5",
+        "BOB#1 2",
         "", // blank line
+        " \t",
     };
-    for (const char* bad : badLines) {
-        EXPECT_EQ(read("ACE#300\n" + std::string(bad) + "\nCAT#100\n"), kept) << bad;
+    const std::string tooLong = std::string(kMaxTableLineBytes - 1, 'n') + "#1";
+    std::vector<std::string> lines(std::begin(badLines), std::end(badLines));
+    lines.push_back(tooLong);
+    for (const std::string& bad : lines) {
+        HighScoreTable table;
+        HighScoreReading reading = readHighScores("ACE#300\n" + bad + "\nCAT#100\n", table);
+        EXPECT_EQ(rowsOf(table), kept) << bad;
+        EXPECT_FALSE(reading.whole) << bad;
+        EXPECT_EQ(reading.stopLine, 2u) << bad;
+        EXPECT_NE(reading.why, "") << bad;
     }
+}
+
+TEST(HighScoreFile, AFileThatGoesOnPastTheReadingIsNotReadWhole) {
+    HighScoreTable table;
+    HighScoreReading cutMidLine = readHighScores("ACE#300\nBOB#2", table, false);
+    EXPECT_EQ(rowsOf(table), (Rows{{"ACE", 300}}));
+    EXPECT_FALSE(cutMidLine.whole);
+    EXPECT_EQ(cutMidLine.stopLine, 2u);
+    table.clear();
+    EXPECT_FALSE(readHighScores("ACE#300\n", table, false).whole) << "cut at a line end";
+    EXPECT_EQ(rowsOf(table), (Rows{{"ACE", 300}}));
 }
 
 TEST(HighScoreFile, WhatIsWrittenReadsBackAsTheSameTable) {
@@ -153,8 +201,13 @@ TEST(HighScoreFile, WhatIsWrittenReadsBackAsTheSameTable) {
 
 class HighScoreFileOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override { highScores.clear(); }
-    void TearDown() override { highScores.clear(); }
+    void SetUp() override { forgetTable(); }
+    void TearDown() override { forgetTable(); }
+    static void forgetTable() {
+        highScores.clear();
+        unsavedScores.clear();
+        highScoreFileState = HighScoreFileState{false, ""};
+    }
     ScratchGameDir dir;
 };
 
@@ -167,14 +220,46 @@ TEST_F(HighScoreFileOnDisk, AMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesI
     EXPECT_EQ(dir.read("high_score.txt"), "ONE#42\n");
 }
 
-TEST_F(HighScoreFileOnDisk, SavingReplacesTheFileAndLeavesNothingBeside) {
+TEST_F(HighScoreFileOnDisk, SavingReplacesTheFileAndLeavesOnlyItsLockBeside) {
     dir.write("high_score.txt", "OLD#1\n");
     loadHighScores(dir.data("high_score.txt").c_str());
     insertHighScore("NEW", 9);
     ASSERT_TRUE(saveHighScores(dir.data("high_score.txt").c_str()));
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#9\nOLD#1\n");
+    EXPECT_EQ(tableFilesIn(dir), (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}));
+}
+
+TEST_F(HighScoreFileOnDisk, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
+    dir.write("high_score.txt", "OLD#100\n");
+    loadHighScores(dir.data("high_score.txt").c_str());
+    insertHighScore("MINE", 50);
+    dir.write("high_score.txt", "THEIRS#300\nOLD#100\n"); // another game's save
+    ASSERT_TRUE(saveHighScores(dir.data("high_score.txt").c_str()));
+    const Rows merged = {{"THEIRS", 300}, {"OLD", 100}, {"MINE", 50}};
+    EXPECT_EQ(rowsOf(highScores), merged) << "the screen shows both games' entries";
+    EXPECT_EQ(dir.read("high_score.txt"), "THEIRS#300\nOLD#100\nMINE#50\n");
+    dir.write("high_score.txt", "LATER#900\n" + dir.read("high_score.txt"));
+    ASSERT_TRUE(saveHighScores(dir.data("high_score.txt").c_str()));
+    EXPECT_EQ(dir.read("high_score.txt"), "LATER#900\nTHEIRS#300\nOLD#100\nMINE#50\n")
+        << "an entry already saved is not added twice";
+}
+
+TEST_F(HighScoreFileOnDisk, AReadOnlyTableStaysAsItIsAndIsSaidOnce) {
+    dir.write("high_score.txt", "ACE#300\n");
+    chmod(dir.data("high_score.txt").c_str(), 0444);
+    loadHighScores(dir.data("high_score.txt").c_str());
+    insertHighScore("NEW", 500);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveHighScores(dir.data("high_score.txt").c_str()));
+    EXPECT_FALSE(saveHighScores(dir.data("high_score.txt").c_str()));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n");
     struct stat info;
-    EXPECT_NE(stat(dir.data("high_score.txt.new").c_str(), &info), 0);
+    ASSERT_EQ(stat(dir.data("high_score.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(rowsOf(highScores), (Rows{{"NEW", 500}, {"ACE", 300}})) << "play goes on";
 }
 
 TEST_F(HighScoreFileOnDisk, AFailedSaveLeavesTheOldFileAsItWas) {
@@ -185,11 +270,16 @@ TEST_F(HighScoreFileOnDisk, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(dir.read("blocker"), "not a directory");
 }
 
-TEST_F(HighScoreFileOnDisk, AFailedRenameKeepsTheOldFile) {
-    // The target is a directory: the new file is written but cannot replace it.
-    mkdir(dir.data("high_score.txt").c_str(), 0755);
+TEST_F(HighScoreFileOnDisk, AFailedRenameRemovesTheNewFile) {
+    // A directory beside the table blocks the backup's rename: the copy is made, then removed.
+    dir.write("high_score.txt", "ACE#300\n#bad\n");
+    mkdir(dir.data("high_score.txt.bak").c_str(), 0755);
+    loadHighScores(dir.data("high_score.txt").c_str());
     insertHighScore("LOST", 5);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(saveHighScores(dir.data("high_score.txt").c_str()));
-    struct stat info;
-    EXPECT_NE(stat(dir.data("high_score.txt.new").c_str(), &info), 0) << "no stray file left";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+    EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n#bad\n");
+    EXPECT_EQ(tableFilesIn(dir), (std::set<std::string>{"high_score.txt", "high_score.txt.bak",
+                                                        "high_score.txt.lock"}));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "play/runTimer.h"
+#include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/gameOver.h"
 #include "screens/mainMenu.h"
@@ -28,6 +29,9 @@ using testing_support::tableOf;
 
 const Rows kFullTable = {{"A", 700}, {"B", 600}, {"C", 500}, {"D", 400},
                          {"E", 300}, {"F", 200}, {"G", 100}};
+
+const Rows kNineEntries = {{"A", 700}, {"B", 600}, {"C", 500}, {"D", 400}, {"E", 300},
+                           {"F", 200}, {"G", 100}, {"H", 90},  {"I", 80}};
 
 std::string fileOf(const Rows& rows) {
     std::string text;
@@ -98,7 +102,11 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
     void startGameOver(bool twoPlayers, const Rows& table, Sint32 score1, Sint32 score2) {
         onePlayerButton.clicked = twoPlayers ? 0 : 1;
         twoPlayerButton.clicked = twoPlayers ? 1 : 0;
-        highScores = tableOf(table);
+        // The table as the game has it: read from its file at start-up.
+        dir.write("high_score.txt", fileOf(table));
+        highScores.clear();
+        loadHighScores(dir.data("high_score.txt").c_str());
+        ASSERT_EQ(rowsOf(highScores), table);
         setScore(timer1, score1);
         setScore(timer2, score2);
         field.setText("");
@@ -147,6 +155,10 @@ TEST_F(ScreensGameOverTest, ASingleScoreGetsANameEntryExactlyWhenItEntersTheTabl
         {"room left, below the last score", {{"ACE", 300}, {"BOB", 200}}, 50, true},
         {"full, equal to the last score", kFullTable, 100, true},
         {"full, below the last score", kFullTable, 99, false},
+        // A file may hold more than seven: ranking eighth would be trimmed away at once.
+        {"nine, would rank seventh", kNineEntries, 150, true},
+        {"nine, would rank eighth", kNineEntries, 95, false},
+        {"nine, equal to the seventh", kNineEntries, 100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scores/highScoreTable.h"
+#include "screens/fittedText.h"
 #include "screens/highScoreScreen.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
@@ -134,4 +135,121 @@ TEST_F(ScreensHighScoresTest, OnlyEnterOrALeftPressLeadsBackToTheMenu) {
         handleHighScoresEvent(); // with no click sound to play
         EXPECT_EQ(gameState, c.leaves ? STATE_MENU : STATE_HIGH_SCORES);
     }
+}
+
+namespace {
+
+constexpr int kRowTop = 120;
+constexpr int kRowHeight = 40;
+
+// The first row as the screen shows it after a frame of the high-score screen.
+std::vector<Uint32> firstRowShown(const std::string& name, Sint32 score) {
+    highScores = {{name, score, nullptr, nullptr}};
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255));
+    showHighScores();
+    std::vector<Uint32> row;
+    for (int y = kRowTop; y < kRowTop + kRowHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            row.push_back(screenPixel(x, y));
+        }
+    }
+    return row;
+}
+
+// The same row drawn by hand from a rendering of the name as the bytes are meant.
+std::vector<Uint32> firstRowOf(SDL_Surface* name, Sint32 score) {
+    SDL_Surface* scoreText = TTF_RenderText_Solid(font, std::to_string(score).c_str(), textColor);
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255));
+    applySurface(70, kRowTop, name, nullptr);
+    applySurface(static_cast<Sint16>(570 - scoreText->w), kRowTop, scoreText, nullptr);
+    SDL_FreeSurface(name);
+    SDL_FreeSurface(scoreText);
+    std::vector<Uint32> row;
+    for (int y = kRowTop; y < kRowTop + kRowHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            row.push_back(screenPixel(x, y));
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+TEST_F(ScreensHighScoresTest, ANameIsDrawnAsItsBytesMean) {
+    const std::string utf8 = "Zo\xc3\xab"; // as an editor of today writes it
+    const std::string latin1 = "Zo\xeb";   // as an older one did
+    const std::string broken = "Zo\xc3(x"; // no character at all
+    EXPECT_EQ(firstRowShown(utf8, 300),
+              firstRowOf(TTF_RenderUTF8_Solid(font, utf8.c_str(), textColor), 300));
+    EXPECT_NE(firstRowShown(utf8, 300),
+              firstRowOf(TTF_RenderText_Solid(font, utf8.c_str(), textColor), 300))
+        << "not as mojibake";
+    EXPECT_EQ(firstRowShown(latin1, 300),
+              firstRowOf(TTF_RenderText_Solid(font, latin1.c_str(), textColor), 300));
+    EXPECT_EQ(firstRowShown(broken, 300),
+              firstRowOf(TTF_RenderText_Solid(font, broken.c_str(), textColor), 300));
+}
+
+TEST_F(ScreensHighScoresTest, ALongNameIsCutBeforeItsScoreAndATypedOneNeverIs) {
+    struct Case {
+        const char* what;
+        std::string name;
+        Sint32 score;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"the widest typed name beside the longest score", std::string(11, 'W'), INT32_MIN, false},
+        {"a name of a line's length", std::string(1000, 'W'), 5, true},
+        {"a name of several megabytes", std::string(5 * 1024 * 1024, 'i'), 5, true},
+        {"a long UTF-8 name", std::string(300, 'x') + "\xc3\xab\xc3\xab\xc3\xab", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Uint32> shown = firstRowShown(c.name, c.score);
+        SDL_Surface* score = TTF_RenderText_Solid(font, std::to_string(c.score).c_str(), textColor);
+        const int scoreLeft = 570 - score->w;
+        SDL_FreeSurface(score);
+        Ink name = screenInk(0, scoreLeft, kRowTop, kRowTop + kRowHeight);
+        if (c.cut) {
+            EXPECT_LE(name.right, scoreLeft - 20) << "a gap stays before the score";
+            EXPECT_GE(name.right, scoreLeft - 80) << "the name fills its room";
+        } else {
+            EXPECT_EQ(shown,
+                      firstRowOf(TTF_RenderText_Solid(font, c.name.c_str(), textColor), c.score));
+        }
+    }
+}
+
+TEST(FittedText, CutsWholeCharactersAndOnlyUTF8ThatTheFontEngineTakes) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"PLAYER", true},        {"Zo\xc3\xab", true},
+        {"\xe2\x82\xac", true},  {"Zo\xeb", false},
+        {"\xc3", false},         {"\xc0\xaf", false},         // overlong
+        {"\xed\xa0\x80", false}, {"\xf0\x9f\x98\x80", false}, // a surrogate; past U+FFFF
+        {"\xe2\x82", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+    }
+    if (TTF_Init() != 0) {
+        GTEST_SKIP() << TTF_GetError();
+    }
+    TTF_Font* face =
+        TTF_OpenFont((std::string(NUBELORA_DATA_DIR) + "/Funny Pages.ttf").c_str(), 28);
+    ASSERT_NE(face, nullptr);
+    std::string cut = fittedText(face, std::string(200, 'x') + "\xc3\xab\xc3\xab", 100);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_TRUE(isValidUtf8(cut));
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(face, cut.c_str(), &w, &h);
+    EXPECT_LE(w, 100);
+    EXPECT_EQ(fittedText(face, "ACE", 100), "ACE");
+    EXPECT_EQ(fittedText(face, "WWWWWW", 1), "...") << "nothing left but the mark of the cut";
+    TTF_CloseFont(face);
+    TTF_Quit();
 }

@@ -1,0 +1,491 @@
+// The high-score file against what players' machines hold: hostile and linked files, failing
+// disks, tables the player may not touch, and two games saving at the same time.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "scores/highScoreFile.h"
+#include "scores/highScoreTable.h"
+#include "testData.h"
+#include "testSupport.h"
+
+using testing_support::Rows;
+using testing_support::rowsOf;
+using testing_support::runGameBinary;
+using testing_support::ScratchGameDir;
+
+namespace {
+
+const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+constexpr int kRunMs = 1500;
+constexpr std::size_t kHugeBytes = 16 * 1024 * 1024;
+
+void forgetTable() {
+    highScores.clear();
+    unsavedScores.clear();
+    highScoreFileState = HighScoreFileState{false, ""};
+}
+
+int linesIn(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+// Starts a process that runs body and ends with its result, as a second game would.
+pid_t startProcess(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A game directory with the table's path, and a directory beside it for shared tables.
+struct Place {
+    ScratchGameDir dir;
+    Place() { mkdir(shared().c_str(), 0755); }
+    std::string table() const { return dir.data("high_score.txt"); }
+    std::string shared() const { return dir.root + "/shared"; }
+};
+
+// The table's own files in data/ (every asset link left out).
+std::set<std::string> tableFilesIn(const ScratchGameDir& dir) {
+    std::set<std::string> names;
+    DIR* listing = opendir((dir.root + "/data").c_str());
+    while (dirent* item = readdir(listing)) {
+        if (std::string(item->d_name).rfind("high_score", 0) == 0) {
+            names.insert(item->d_name);
+        }
+    }
+    closedir(listing);
+    return names;
+}
+
+class HighScoreStorage : public ::testing::Test, protected Place {
+  protected:
+    void SetUp() override { forgetTable(); }
+    void TearDown() override { forgetTable(); }
+};
+
+// A hostile or unusual file: how it is made, what the game reads from it, what the file (or the
+// file the link leads to) holds after a save that adds NEW with 250, and what is kept aside.
+struct HostileCase {
+    const char* what;
+    std::function<void(const Place&)> make;
+    Rows read;
+    bool saved;
+    const char* afterPath; // relative to the scratch root; null: checked by check alone
+    std::string after;
+    const char* backup; // the .bak's contents; null when there must be none
+    int linesSaid;      // on standard error, over loading and saving
+    std::function<void(const Place&)> check;
+};
+
+const std::string kHugeFile = "ACE#300\n" + std::string(kHugeBytes, 'x') + "\nBOB#200\n";
+const std::string kLongLine = "ACE#300\n" + std::string(2000, 'n') + "#5\nBOB#200\n";
+
+} // namespace
+
+TEST_F(HighScoreStorage, NothingThatWasReadOrCouldNotBeReadIsLost) {
+    const HostileCase cases[] = {
+        {"a trailing blank, then another line",
+         [](const Place& t) { writeFile(t.table(), "ACE#300 \nBOB#200\n"); },
+         {{"ACE", 300}, {"BOB", 200}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\nBOB#200\n",
+         nullptr,
+         0,
+         nullptr},
+        {"a tab, a plus sign and CR LF",
+         [](const Place& t) { writeFile(t.table(), "ACE#+300\t\r\nBOB#200\r\n"); },
+         {{"ACE", 300}, {"BOB", 200}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\nBOB#200\n",
+         nullptr,
+         0,
+         nullptr},
+        {"a blank line in the middle",
+         [](const Place& t) { writeFile(t.table(), "ACE#300\n\nBOB#200\n"); },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         "ACE#300\n\nBOB#200\n",
+         1,
+         nullptr},
+        {"an empty name in the middle",
+         [](const Place& t) { writeFile(t.table(), "ACE#300\n#50\nBOB#200\n"); },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         "ACE#300\n#50\nBOB#200\n",
+         1,
+         nullptr},
+        {"a line longer than a line may be",
+         [](const Place& t) { writeFile(t.table(), kLongLine); },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         kLongLine.c_str(),
+         1,
+         nullptr},
+        {"a huge file",
+         [](const Place& t) { writeFile(t.table(), kHugeFile); },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         kHugeFile.c_str(),
+         1,
+         nullptr},
+        {"a UTF-8 name",
+         [](const Place& t) { writeFile(t.table(), "Zo\xc3\xab#300\n"); },
+         {{"Zo\xc3\xab", 300}},
+         true,
+         "data/high_score.txt",
+         "Zo\xc3\xab#300\nNEW#250\n",
+         nullptr,
+         0,
+         nullptr},
+        {"a link to a shared table",
+         [](const Place& t) {
+             writeFile(t.shared() + "/table.txt", "ACE#300\n");
+             symlink("../shared/table.txt", t.table().c_str());
+         },
+         {{"ACE", 300}},
+         true,
+         "shared/table.txt",
+         "ACE#300\nNEW#250\n",
+         nullptr,
+         0,
+         [](const Place& t) {
+             EXPECT_TRUE(S_ISLNK(statOf(t.table()).st_mode)) << "the link stays a link";
+             EXPECT_FALSE(exists(t.dir.data("high_score.txt.lock")))
+                 << "the lock sits beside the shared table";
+             EXPECT_TRUE(exists(t.shared() + "/table.txt.lock"));
+         }},
+        {"a link to a table not made yet",
+         [](const Place& t) { symlink((t.shared() + "/new.txt").c_str(), t.table().c_str()); },
+         {},
+         true,
+         "shared/new.txt",
+         "NEW#250\n",
+         nullptr,
+         0,
+         [](const Place& t) { EXPECT_TRUE(S_ISLNK(statOf(t.table()).st_mode)); }},
+        {"a link planted where a new file might be made",
+         [](const Place& t) {
+             writeFile(t.table(), "ACE#300\n");
+             writeFile(t.shared() + "/victim.txt", "victim\n");
+             symlink("../shared/victim.txt", (t.table() + ".new").c_str());
+         },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         nullptr,
+         0,
+         [](const Place& t) { EXPECT_EQ(readFile(t.shared() + "/victim.txt"), "victim\n"); }},
+        {"a table shared by the group games",
+         [](const Place& t) {
+             writeFile(t.table(), "ACE#300\n");
+             ASSERT_EQ(chown(t.table().c_str(), 65534, 60), 0);
+             ASSERT_EQ(chmod(t.table().c_str(), 0660), 0);
+         },
+         {{"ACE", 300}},
+         true,
+         "data/high_score.txt",
+         "ACE#300\nNEW#250\n",
+         nullptr,
+         0,
+         [](const Place& t) {
+             struct stat info = statOf(t.table());
+             EXPECT_EQ(info.st_mode & 07777, 0660u);
+             EXPECT_EQ(info.st_gid, 60u);
+             EXPECT_EQ(info.st_uid, 65534u);
+         }},
+        {"a link to /dev/zero",
+         [](const Place& t) { symlink("/dev/zero", t.table().c_str()); },
+         {},
+         false,
+         nullptr,
+         "",
+         nullptr,
+         1,
+         [](const Place& t) { EXPECT_TRUE(S_ISLNK(statOf(t.table()).st_mode)); }},
+        {"a FIFO",
+         [](const Place& t) { mkfifo(t.table().c_str(), 0644); },
+         {},
+         false,
+         nullptr,
+         "",
+         nullptr,
+         1,
+         [](const Place& t) { EXPECT_TRUE(S_ISFIFO(statOf(t.table()).st_mode)); }},
+        {"a directory",
+         [](const Place& t) { mkdir(t.table().c_str(), 0755); },
+         {},
+         false,
+         nullptr,
+         "",
+         nullptr,
+         1,
+         [](const Place& t) { EXPECT_TRUE(S_ISDIR(statOf(t.table()).st_mode)); }},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place; // each case in a directory of its own
+        const std::string table = place.table();
+        forgetTable();
+        c.make(place);
+        testing::internal::CaptureStderr();
+        loadHighScores(table.c_str());
+        EXPECT_EQ(rowsOf(highScores), c.read);
+        insertHighScore("NEW", 250);
+        EXPECT_EQ(saveHighScores(table.c_str()), c.saved);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesIn(said), c.linesSaid) << said;
+        if (c.afterPath != nullptr) {
+            EXPECT_EQ(readFile(place.dir.root + "/" + c.afterPath), c.after);
+        }
+        if (c.backup != nullptr) {
+            EXPECT_TRUE(readFile(table + ".bak") == c.backup) << "kept byte for byte";
+            EXPECT_NE(said.find("data/high_score.txt.bak"), std::string::npos) << said;
+        } else {
+            EXPECT_FALSE(exists(table + ".bak"));
+        }
+        if (c.check) {
+            c.check(place);
+        }
+    }
+}
+
+TEST_F(HighScoreStorage, ABackupIsMadeOnceAndNeverRepeatedOnceTheFileReadsWhole) {
+    writeFile(table(), "ACE#300\n#50\n");
+    loadHighScores(table().c_str());
+    testing::internal::CaptureStderr();
+    insertHighScore("ONE", 200);
+    ASSERT_TRUE(saveHighScores(table().c_str()));
+    insertHighScore("TWO", 100);
+    ASSERT_TRUE(saveHighScores(table().c_str()));
+    EXPECT_EQ(linesIn(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(readFile(table() + ".bak"), "ACE#300\n#50\n");
+    EXPECT_EQ(readFile(table()), "ACE#300\nONE#200\nTWO#100\n");
+}
+
+// A save that fails part-way through writing (the player's file-size limit stops it) leaves the
+// real old table exactly as it was and nothing beside it.
+TEST_F(HighScoreStorage, ASaveThatFailsPartWayLeavesTheOldTableByteForByte) {
+    struct Case {
+        const char* what;
+        std::string old;
+    };
+    const Case cases[] = {
+        {"the new table", "ACE#300\nBOB#200\n"},
+        {"the backup of a file not read whole", "ACE#300\n#bad\n" + std::string(300, 'x') + "\n"},
+    };
+    constexpr rlim_t kLimitBytes = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(table(), c.old);
+        unlink((table() + ".bak").c_str());
+        // Through a pipe: the limit would cut a file of messages short too.
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        pid_t game = startProcess([&] {
+            dup2(errors[1], STDERR_FILENO);
+            rlimit limit{kLimitBytes, kLimitBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            loadHighScores(table().c_str());
+            for (int i = 0; i < 7; ++i) {
+                insertHighScore("A NAME OF 11", 1000000 + i); // far over the limit in all
+            }
+            bool saved = saveHighScores(table().c_str());
+            std::fflush(stderr);
+            return saved ? 0 : 1;
+        });
+        close(errors[1]);
+        EXPECT_EQ(waitFor(game), 1) << "the save reports its failure";
+        EXPECT_EQ(readFile(table()), c.old);
+        std::string said;
+        char buffer[512];
+        for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(errors[0]);
+        EXPECT_EQ(linesIn(said), 1) << said;
+        EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+        EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        EXPECT_EQ(tableFilesIn(dir),
+                  (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}))
+            << "no new file or backup is left behind";
+    }
+}
+
+// Two games in the same directory save again and again while a third reads the file: every
+// entry of both ends in the file, and no reader ever sees a mixed or partial table.
+TEST_F(HighScoreStorage, TwoGamesSavingAtOnceLoseNothing) {
+    constexpr int kSaves = 200;
+    constexpr int kEntriesEach = 3;
+    writeFile(table(), "");
+    auto game = [&](const std::string& who, Sint32 base) {
+        return [&, who, base] {
+            forgetTable();
+            loadHighScores(table().c_str());
+            int failures = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                if (i % (kSaves / kEntriesEach) == kSaves / kEntriesEach / 2) {
+                    insertHighScore(who + std::to_string(i), base + i);
+                }
+                failures += saveHighScores(table().c_str()) ? 0 : 1;
+            }
+            return failures == 0 ? 0 : 1;
+        };
+    };
+    pid_t first = startProcess(game("A", 1000));
+    pid_t second = startProcess(game("B", 2000));
+    Rows expected;
+    for (int i = 0; i < kSaves; ++i) {
+        if (i % (kSaves / kEntriesEach) == kSaves / kEntriesEach / 2) {
+            expected.emplace_back("B" + std::to_string(i), 2000 + i);
+        }
+    }
+    for (int i = 0; i < kSaves; ++i) {
+        if (i % (kSaves / kEntriesEach) == kSaves / kEntriesEach / 2) {
+            expected.emplace_back("A" + std::to_string(i), 1000 + i);
+        }
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    int reads = 0;
+    int bad = 0;
+    bool firstRunning = true;
+    bool secondRunning = true;
+    int firstResult = -1;
+    int secondResult = -1;
+    while (firstRunning || secondRunning) {
+        HighScoreTable seen;
+        HighScoreReading reading = readHighScores(readFile(table()), seen);
+        bool known = reading.whole && seen.size() <= expected.size();
+        for (std::size_t i = 0; known && i < seen.size(); ++i) {
+            known = std::find(expected.begin(), expected.end(),
+                              std::make_pair(seen[i].name, seen[i].score)) != expected.end() &&
+                    (i == 0 || seen[i - 1].score > seen[i].score);
+        }
+        bad += known ? 0 : 1;
+        ++reads;
+        int status;
+        if (firstRunning && waitpid(first, &status, WNOHANG) == first) {
+            firstRunning = false;
+            firstResult = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (secondRunning && waitpid(second, &status, WNOHANG) == second) {
+            secondRunning = false;
+            secondResult = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    EXPECT_EQ(firstResult, 0) << "every save of the first game succeeded";
+    EXPECT_EQ(secondResult, 0) << "every save of the second game succeeded";
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    HighScoreTable final;
+    readHighScores(readFile(table()), final);
+    EXPECT_EQ(rowsOf(final), expected);
+}
+
+// The real game, idle on its menu, quits while another game has saved an entry meanwhile: that
+// entry stays in the file.
+TEST_F(HighScoreStorage, AnIdleGameQuittingKeepsWhatAnotherSavedMeanwhile) {
+    writeFile(table(), "OLD#100\n");
+    constexpr useconds_t kOtherSavesAfterUs = 700 * 1000;
+    pid_t other = startProcess([&] {
+        usleep(kOtherSavesAfterUs);
+        loadHighScores(table().c_str());
+        insertHighScore("OTHER", 900);
+        return saveHighScores(table().c_str()) ? 0 : 1;
+    });
+    testing_support::ProcessResult idle = runGameBinary(dir.root, kHeadless, 2 * kRunMs);
+    EXPECT_EQ(waitFor(other), 0);
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_EQ(readFile(table()), "OTHER#900\nOLD#100\n");
+}
+
+// Run as a player who is not root: a table that player cannot read or may not write stays as it
+// is, the game says so in one line and plays on to a normal exit.
+TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"unreadable", 0000, "cannot be read"},
+        {"read-only", 0444, "could not be saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchGameDir game;
+        // The player owns the data directory, so only the table's own mode stands in the way.
+        ASSERT_EQ(chmod(game.root.c_str(), 0755), 0);
+        ASSERT_EQ(chown((game.root + "/data").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        game.write("high_score.txt", "ACE#300\nBOB#200\n");
+        ASSERT_EQ(chown(game.data("high_score.txt").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(chmod(game.data("high_score.txt").c_str(), c.mode), 0);
+        testing_support::ProcessResult result =
+            runGameBinary(game.root, kHeadless, kRunMs, 20000, static_cast<int>(nobody->pw_uid));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(linesIn(result.standardError), 1) << result.standardError;
+        EXPECT_NE(result.standardError.find(c.said), std::string::npos) << result.standardError;
+        EXPECT_EQ(game.read("high_score.txt"), "ACE#300\nBOB#200\n");
+        struct stat info = statOf(game.data("high_score.txt"));
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_uid, nobody->pw_uid);
+        EXPECT_FALSE(exists(game.data("high_score.txt.bak")));
+    }
+}
