@@ -212,7 +212,7 @@ static void dispatchEvents(Shell& shell) {
         if (event.type == SDL_QUIT) {
             gameState = STATE_QUIT;
         }
-        noteLeftPress();
+        notePointerEvent();
         currentScreen().handle(shell);
     }
 }

@@ -1,10 +1,12 @@
 // One frame of play: the order of its steps, the end of a game in either mode, and sound that
 // never keeps a frame from being played and drawn.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/collisionMask.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"
@@ -165,13 +167,49 @@ TEST_F(PlayFrameTest, ThingsMoveBeforeTheyAreTestedAndAreTestedBeforeTheyAreDraw
     playFrame();
     EXPECT_TRUE(player1.falling);
     EXPECT_EQ(player1.hearts, 2);
-    EXPECT_EQ(player1.clip, &playerClips[kPoseHit]) << "drawn falling in the frame of the hit";
+    EXPECT_EQ(player1.clip, &playerClips[kPoseLevel]) << "drawn in the pose it was hit in";
     EXPECT_FALSE(timer1.paused) << "the run time stops only from the next frame";
     ManualClock::advance(33);
     Sint32 ticks = timer1.getTicks();
     playFrame();
+    EXPECT_EQ(player1.clip, &playerClips[kPoseHit]) << "falling from the next frame";
     EXPECT_TRUE(timer1.paused);
     EXPECT_EQ(timer1.getTicks(), ticks);
+}
+
+// Seen in play with the real sheets: a character flying down to (75, 380) past obstacle 4 at
+// (112, 356). The level pose of the frame before would touch it; the diving pose drawn does not.
+TEST_F(PlayFrameTest, AHitIsDecidedOnThePoseThatIsDrawn) {
+    const std::string data = NUBELORA_DATA_DIR;
+    SDL_Surface* hero = loadImage((data + "/character.png").c_str());
+    SDL_Surface* sheet = loadImage((data + "/object.png").c_str());
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    addCollisionMask(hero);
+    addCollisionMask(sheet);
+    player1.picture = hero;
+    makeFlying(player1, 75, 365);
+    player1.yVel = 15;
+    player1.clip = &playerClips[kPoseLevel]; // the pose of the frame before
+    Sprite obstacle = {};
+    obstacle.picture = sheet;
+    obstacle.clip = &obstacleClips[4];
+    obstacle.box = SDL_Rect{112, 356, obstacle.clip->w, obstacle.clip->h};
+    obstacles.push_back(obstacle);
+    spriteCount = maxSprites;
+    const SDL_Rect movedTo = {75, 380, kPlayerWidth, kPlayerHeight};
+    ASSERT_TRUE(picturesOverlap(hero, &playerClips[kPoseLevel], movedTo, sheet, obstacle.clip,
+                                obstacle.box))
+        << "the level pose there would be hit";
+    ScriptedDice::install({kNoReturn});
+    playFrame();
+    EXPECT_EQ(player1.box.y, 380);
+    EXPECT_EQ(player1.clip, &playerClips[kPoseDown]);
+    EXPECT_EQ(player1.hearts, kStartHearts) << "the diving pose shown misses the obstacle";
+    EXPECT_FALSE(player1.falling);
+    freeCollisionMasks();
+    SDL_FreeSurface(hero);
+    SDL_FreeSurface(sheet);
 }
 
 TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
