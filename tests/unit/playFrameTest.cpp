@@ -13,6 +13,7 @@
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
@@ -220,8 +221,15 @@ TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
     playFrame();
     EXPECT_EQ(gameState, STATE_PLAY);
     EXPECT_EQ(player1.box.y, 485);
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    EXPECT_EQ(delay, 0) << "no key repeat in play";
     playFrame();
     EXPECT_EQ(gameState, STATE_GAME_OVER);
+    SDL_GetKeyRepeat(&delay, &interval);
+    EXPECT_EQ(delay, SDL_DEFAULT_REPEAT_DELAY) << "held keys repeat on the name entry";
+    EXPECT_EQ(interval, SDL_DEFAULT_REPEAT_INTERVAL);
+    closeNameEntryKeys();
     EXPECT_TRUE(timer1.paused);
     EXPECT_EQ(obstacles[0].box.x, 280) << "the last frame still moves everything";
     EXPECT_EQ(timer1.score, 1000) << "and draws the score";
