@@ -292,6 +292,42 @@ TEST_F(PlayFrameTest, CharactersPushOnlyWhenNeitherIsImmuneOrFalling) {
     }
 }
 
+// A push may carry a character past the window's edge: it is drawn there in that frame, and its
+// own move of the next frame brings it back inside.
+TEST_F(PlayFrameTest, APushPastAnEdgeIsUndoneByTheNextMove) {
+    struct Case {
+        const char* what;
+        Sint16 x1, y1, x2, y2;
+        Sint32 xVel2, yVel1;
+        Sint16 pushedX1, pushedY2; // after the push
+        Sint16 backX1, backY2;     // after the next frame's move
+    };
+    const Case cases[] = {
+        {"player 1 carries player 2 down past the bottom", 100, 380, 100, 430, 0, 15, 100, 445, 100,
+         435},
+        {"player 2 carries player 1 left past the left edge", 5, 200, 50, 200, -15, 0, -10, 200, 0,
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(true);
+        makeFlying(player1, c.x1, c.y1);
+        makeFlying(player2, c.x2, c.y2);
+        player1.yVel = c.yVel1;
+        player2.xVel = c.xVel2;
+        spriteCount = maxSprites; // no obstacle
+        ScriptedDice::install({kNoReturn, kNoReturn});
+        playFrame();
+        EXPECT_EQ(player1.box.x, c.pushedX1);
+        EXPECT_EQ(player2.box.y, c.pushedY2);
+        player1.yVel = 0; // the keys let go: only the pushed character's own move is left
+        player2.xVel = 0;
+        playFrame();
+        EXPECT_EQ(player1.box.x, c.backX1);
+        EXPECT_EQ(player2.box.y, c.backY2);
+    }
+}
+
 namespace {
 
 class PlayFrameSoundTest : public PlayFrameTest {
