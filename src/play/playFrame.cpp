@@ -9,6 +9,7 @@
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/gameState.h"
@@ -51,9 +52,15 @@ static bool belowWindow(const Player& player) {
     return player.box.y > kScreenHeight;
 }
 
+// The game-over screen opens with the next pass; the keys still held for flying are not a name.
+static void endGame() {
+    gameState = STATE_GAME_OVER;
+    openNameEntryKeys();
+}
+
 static void endOnePlayerGame() {
     if (isOnePlayerGame() && player1.hearts <= 0 && belowWindow(player1)) {
-        gameState = STATE_GAME_OVER;
+        endGame();
         timer1.pause();
     }
 }
@@ -61,7 +68,7 @@ static void endOnePlayerGame() {
 // Player 1 may already be out while player 2 flies on; the game ends once both are gone.
 static void endTwoPlayerGame() {
     if (player2.hearts <= 0 && belowWindow(player1) && belowWindow(player2)) {
-        gameState = STATE_GAME_OVER;
+        endGame();
         timer1.pause();
         timer2.pause();
     }

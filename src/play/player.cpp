@@ -153,12 +153,15 @@ static void fly(Player& player) {
     player.box.y = clampedStep(player.box.y, player.yVel, player.box.h, kScreenHeight);
 }
 
+// The pose is chosen as soon as the character has moved: the collision tests read the picture
+// from it, and the drawing shows the same one, so a hit is always decided on what is seen.
 void movePlayer(Player& player) {
     if (player.falling) {
         fall(player);
     } else {
         fly(player);
     }
+    player.clip = &playerClips[choosePose(player)];
 }
 
 // The pose for the motion; at an edge the character flies level whatever its keys say.
@@ -188,7 +191,6 @@ int choosePose(const Player& player) {
 }
 
 void drawPlayer(Player& player) {
-    player.clip = &playerClips[choosePose(player)];
     applySurface(player.box.x, player.box.y, player.picture, player.clip);
 }
 

@@ -33,10 +33,12 @@ void handlePlayer1Key();
 void handlePlayer2Key();
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
+// One frame of flight or fall, then the pose for it, which the collision tests and the drawing
+// of this frame both use.
 void movePlayer(Player& player);
-// Picks the pose for the character's motion and draws it.
+// Draws the character in the pose movePlayer chose.
 void drawPlayer(Player& player);
-// The pose index drawPlayer picks.
+// The pose index for the character's motion and place.
 int choosePose(const Player& player);
 void drawPlayer1Hearts();
 void drawPlayer2Hearts();

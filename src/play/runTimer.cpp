@@ -55,6 +55,12 @@ Sint32 RunTimer::getTicks() const {
     return ticksSince(startTicks);
 }
 
+void RunTimer::skip(Uint32 ms) {
+    if (started && !paused) {
+        startTicks = static_cast<Sint32>(static_cast<Uint32>(startTicks) + ms);
+    }
+}
+
 Sint32 scoreOf(Sint32 ticks, Sint32 bonus) {
     return ticks / kTicksPerPoint + bonus;
 }

@@ -10,12 +10,29 @@
 #include "shell/clips.h"
 
 GameState leftPressState = kNoPressState;
+Pointer pointer = {false, 0, 0};
 
 bool insideBox(const SDL_Rect& box, int px, int py) {
     return box.x < px && px < box.x + box.w && box.y < py && py < box.y + box.h;
 }
 
-void noteLeftPress() {
+// Motion and button events carry the pointer's place in the same two fields.
+static bool isPointerEvent() {
+    return event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+           event.type == SDL_MOUSEBUTTONUP;
+}
+
+static bool pointerLeftWindow() {
+    return event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPMOUSEFOCUS) != 0 &&
+           event.active.gain == 0;
+}
+
+void notePointerEvent() {
+    if (isPointerEvent()) {
+        pointer = Pointer{true, event.motion.x, event.motion.y};
+    } else if (pointerLeftWindow()) {
+        pointer.known = false;
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         leftPressState = gameState;
     }
@@ -28,8 +45,8 @@ static bool isLeftButtonEvent() {
 
 // The highlight follows the pointer; the blip plays once per stay. A blip the mixer cannot start
 // still counts as played, so a silent mixer is not asked again at every motion.
-static void followMotion(Button& button) {
-    if (!insideBox(button.box, event.motion.x, event.motion.y)) {
+static void followPointer(Button& button, bool inside) {
+    if (!inside) {
         button.clip = &buttonClips[kNoHighlight];
         button.hovered = 0;
         return;
@@ -86,18 +103,22 @@ void Button::setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16
 
 void Button::handleEvent() {
     if (event.type == SDL_MOUSEMOTION) {
-        followMotion(*this);
+        followPointer(*this, insideBox(box, event.motion.x, event.motion.y));
     } else if (highlightLeftButton(*this)) {
         takeClick(*this);
     }
 }
 
+// The place the pointer was last seen, not the last event: a key pressed or released since then
+// leaves the pointer, and so the highlight, where they were. The blip stays with the motion that
+// begins a stay, so a click is never followed by a blip for the same pointer.
 void Button::trackPointer() {
-    if (event.type == SDL_MOUSEMOTION) {
-        followMotion(*this);
-    } else {
-        highlightLeftButton(*this);
+    if (pointer.known && insideBox(box, pointer.x, pointer.y)) {
+        clip = hoverClip;
+        return;
     }
+    clip = &buttonClips[kNoHighlight];
+    hovered = 0;
 }
 
 void Button::show() {

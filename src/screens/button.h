@@ -19,8 +19,8 @@ struct Button {
     void setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w = 0, Uint16 h = 0);
     // Applies the event record: highlight, hover blip, click.
     void handleEvent();
-    // Re-applies the last event once a frame for its highlight only: it never clicks or blips
-    // for a press or release a second time.
+    // Once a frame: the highlight for where the pointer is now, whatever the last event was; it
+    // never blips or clicks.
     void trackPointer();
     // Draws the label, then the highlight over it.
     void show();
@@ -35,9 +35,20 @@ constexpr GameState kNoPressState = -1; // no left press waits for its release
 
 extern GameState leftPressState; // the screen of the last left press; its release clicks only there
 
-// Called for every polled event before it is dispatched: notes the screen of a left press, so that
-// a release after a screen change does not click a button of the new screen.
-void noteLeftPress();
+// Where the last mouse event put the pointer; not known before the first one, nor once the
+// pointer has left the window.
+struct Pointer {
+    bool known;
+    int x;
+    int y;
+};
+
+extern Pointer pointer; // the pointer as the mouse events have placed it
+
+// Called for every polled event before it is dispatched: notes where the pointer is, and the
+// screen of a left press, so that a release after a screen change does not click a button of the
+// new screen.
+void notePointerEvent();
 
 // Releases the labels of the five buttons at the end of the game.
 void destroyButtons();

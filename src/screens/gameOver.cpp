@@ -6,6 +6,7 @@
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/screenSounds.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
@@ -81,7 +82,16 @@ static bool isEnter() {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN;
 }
 
+// The table comes next: the name screens are over, and with them the key repeat.
+static void showTable() {
+    gameState = STATE_HIGH_SCORES;
+    closeNameEntryKeys();
+}
+
 void handlePlayer1Entry(TextInput& field) {
+    if (!nameEntryTakesEvent()) {
+        return;
+    }
     if (beatsTable(timer1.score)) {
         field.handleInput();
     }
@@ -90,17 +100,22 @@ void handlePlayer1Entry(TextInput& field) {
     }
     // A score outside the table is offered too; the table's own limit turns it away.
     confirmEntry(field, timer1.score);
-    bool secondTurn = isTwoPlayerGame() && beatsTable(timer2.score);
-    gameState = secondTurn ? STATE_ENTRY_P2 : STATE_HIGH_SCORES;
+    if (isTwoPlayerGame() && beatsTable(timer2.score)) {
+        // Player 2's screen opens: what player 1 still types or holds does not reach it.
+        gameState = STATE_ENTRY_P2;
+        openNameEntryKeys();
+    } else {
+        showTable();
+    }
 }
 
 void handlePlayer2Entry(TextInput& field) {
-    if (!isTwoPlayerGame() || !beatsTable(timer2.score)) {
+    if (!isTwoPlayerGame() || !beatsTable(timer2.score) || !nameEntryTakesEvent()) {
         return;
     }
     field.handleInput();
     if (isEnter()) {
         confirmEntry(field, timer2.score);
-        gameState = STATE_HIGH_SCORES;
+        showTable();
     }
 }

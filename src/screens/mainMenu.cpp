@@ -95,15 +95,21 @@ static void showStartExitView() {
     exitButton.trackPointer();
     startButton.show();
     exitButton.show();
-    // Here the mode of the last game ends, so the mode choice always opens with both flags clear.
+    // Here the mode of the last game ends, so the mode choice always opens with both flags clear;
+    // and with no stay of the pointer on 1P or 2P, so each visit blips again.
     onePlayerButton.clicked = 0;
     twoPlayerButton.clicked = 0;
+    onePlayerButton.hovered = 0;
+    twoPlayerButton.hovered = 0;
 }
 
 static void showModeChoice() {
-    // START and EXIT shrink to nothing: undrawn, and no pointer can reach them.
+    // START and EXIT shrink to nothing: undrawn, and no pointer can reach them. Their stays end
+    // here, so back in their view they blip for a pointer on them again.
     startButton.setUp("", 0, 0, nullptr, 0, 0);
     exitButton.setUp("", 0, 0, nullptr, 0, 0);
+    startButton.hovered = 0;
+    exitButton.hovered = 0;
     SDL_Rect* small = &buttonClips[kSmallHighlight];
     onePlayerButton.setUp("1P", static_cast<Sint16>(kOnePlayerColumn - small->w / 2), kModeButtonY,
                           small);

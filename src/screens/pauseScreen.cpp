@@ -71,9 +71,11 @@ void keepPauseThroughNewWindow() {
     wholePictureDue = true;
 }
 
+// The stay on the button ends with the visit, so the next pause blips for it again.
 static void leavePause(GameState next) {
     gameState = next;
     releasePausedScene();
+    backButton.hovered = 0;
 }
 
 // Centres the wide highlight; the box reaches 20 pixels below the window.

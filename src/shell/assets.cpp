@@ -7,6 +7,7 @@
 #include "play/collisionMask.h"
 #include "scores/highScoreFile.h"
 #include "shell/captions.h"
+#include "shell/clips.h"
 #include "shell/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
@@ -72,10 +73,39 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
     return SDL_BlitSurface(source, clip, screen, &offset);
 }
 
-// Records which file failed and why, for the one line start-up prints.
+static bool isEmptyFile(const char* file) {
+    SDL_RWops* stream = SDL_RWFromFile(file, "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    bool empty = SDL_RWseek(stream, 0, RW_SEEK_END) == 0;
+    SDL_RWclose(stream);
+    return empty;
+}
+
+// Records which file failed and why, for the one line start-up prints. A file left empty (a copy
+// cut short, a full disk) says so: the decoders' own words for it are of no help.
 static bool loadFailed(const char* file) {
     std::string reason = SDL_GetError();
+    if (isEmptyFile(file)) {
+        reason = "the file is empty";
+    }
     SDL_SetError("cannot load %s: %s", file, reason.empty() ? "unreadable" : reason.c_str());
+    return false;
+}
+
+// What a picture must hold: a background covers the whole window, a sheet every clip cut from it.
+static constexpr SheetSize kAnySize = {0, 0};
+static constexpr SheetSize kWindowSize = {kScreenWidth, kScreenHeight};
+
+// A picture too small for what is cut from it, or drawn from it, ends start-up with the size it
+// needs: a hero cut from a 1 x 1 picture would fly on invisible, a small sky leave trails.
+static bool holds(SDL_Surface* picture, const char* file, SheetSize needed) {
+    if (picture->w >= needed.w && picture->h >= needed.h) {
+        return true;
+    }
+    SDL_SetError("%s is %d x %d pixels; it must be at least %d x %d", file, picture->w, picture->h,
+                 needed.w, needed.h);
     return false;
 }
 
@@ -93,13 +123,16 @@ static void encodeNow(SDL_Surface* picture) {
 
 // For a picture that is copied before it is encoded, or only ever drawn faded (which SDL draws
 // from the plain pixels).
-static bool loadPlainPicture(SDL_Surface*& handle, const char* file) {
+static bool loadPlainPicture(SDL_Surface*& handle, const char* file, SheetSize needed = kAnySize) {
     handle = loadImage(file);
-    return handle != nullptr || loadFailed(file);
+    if (handle == nullptr) {
+        return loadFailed(file);
+    }
+    return holds(handle, file, needed);
 }
 
-static bool loadPicture(SDL_Surface*& handle, const char* file) {
-    if (!loadPlainPicture(handle, file)) {
+static bool loadPicture(SDL_Surface*& handle, const char* file, SheetSize needed = kAnySize) {
+    if (!loadPlainPicture(handle, file, needed)) {
         return false;
     }
     encodeNow(handle);
@@ -108,8 +141,8 @@ static bool loadPicture(SDL_Surface*& handle, const char* file) {
 
 // A sheet the pixel test reads: its transparency mask is read while the pixels are still plain
 // (reading an encoded picture decodes it whole).
-static bool loadSheet(SDL_Surface*& handle, const char* file) {
-    if (!loadPlainPicture(handle, file)) {
+static bool loadSheet(SDL_Surface*& handle, const char* file, ClipSheet sheet) {
+    if (!loadPlainPicture(handle, file, neededSheetSize(sheet))) {
         return false;
     }
     addCollisionMask(handle);
@@ -167,16 +200,17 @@ static bool loadMusic(const char* file) {
 }
 
 static bool loadPictures() {
-    return loadPicture(backgroundPicture, "data/background.png") &&
+    return loadPicture(backgroundPicture, "data/background.png", kWindowSize) &&
            loadPicture(titlePicture, "data/title.png") &&
-           loadPlainPicture(menuBackground, "data/menu_background.png") &&
-           loadSheet(player1Picture, "data/character.png") &&
-           loadSheet(player2Picture, "data/character1.png") &&
+           loadPlainPicture(menuBackground, "data/menu_background.png", kWindowSize) &&
+           loadSheet(player1Picture, "data/character.png", ClipSheet::Player) &&
+           loadSheet(player2Picture, "data/character1.png", ClipSheet::Player) &&
            loadPlainPicture(heartPicture, "data/heart.png") &&
-           loadSheet(obstacleSheet, "data/object.png") && loadSheet(coinSheet, "data/coin.png") &&
+           loadSheet(obstacleSheet, "data/object.png", ClipSheet::Obstacle) &&
+           loadSheet(coinSheet, "data/coin.png", ClipSheet::Coin) &&
            // A copy of its own, so the pause fade's alpha never touches the menu background.
            copyPicture(pauseBackground, menuBackground, "data/menu_background.png") &&
-           loadPicture(buttonSheet, "data/buttonSheet.png") &&
+           loadPicture(buttonSheet, "data/buttonSheet.png", neededSheetSize(ClipSheet::Button)) &&
            loadPicture(ourfacePicture, "data/ourface.png");
 }
 

@@ -1,6 +1,8 @@
 // The clip tables: where each pose, highlight, obstacle and coin frame sits on its sheet.
 #include "shell/clips.h"
 
+#include <algorithm>
+
 SDL_Rect playerClips[kPlayerClipCount];
 SDL_Rect buttonClips[kButtonClipCount];
 SDL_Rect obstacleClips[kObstacleKinds];
@@ -51,4 +53,27 @@ void setClips() {
         obstacleClips[i] = kObstacleLayout[i];
     }
     fillCoinClips();
+}
+
+static SheetSize extentOf(const SDL_Rect* layout, int count) {
+    SheetSize size = {0, 0};
+    for (int i = 0; i < count; ++i) {
+        size.w = std::max(size.w, layout[i].x + layout[i].w);
+        size.h = std::max(size.h, layout[i].y + layout[i].h);
+    }
+    return size;
+}
+
+SheetSize neededSheetSize(ClipSheet sheet) {
+    switch (sheet) {
+    case ClipSheet::Player:
+        return extentOf(kPlayerLayout, kPlayerClipCount);
+    case ClipSheet::Button:
+        return extentOf(kButtonLayout, kButtonClipCount);
+    case ClipSheet::Obstacle:
+        return extentOf(kObstacleLayout, kObstacleKinds);
+    case ClipSheet::Coin:
+        return SheetSize{kCoinFrameSize * kCoinColumns, kCoinFrameSize * kCoinRows};
+    }
+    return SheetSize{0, 0};
 }

@@ -29,3 +29,15 @@ extern SDL_Rect coinClips[kCoinFrames];        // the spinning coin, column by c
 
 // Fills the four tables; called once at start-up, after the pictures are loaded.
 void setClips();
+
+// The sheets the clip tables cut.
+enum class ClipSheet { Player, Button, Obstacle, Coin };
+
+struct SheetSize {
+    int w;
+    int h;
+};
+
+// The least size of a sheet that holds every clip cut from it; a smaller picture would show
+// nothing, or only part, of some pose, highlight, obstacle or coin frame.
+SheetSize neededSheetSize(ClipSheet sheet);

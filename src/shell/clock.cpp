@@ -16,3 +16,9 @@ void setClock(TickSource ticks, DelaySink delay) {
     tickSource = ticks != nullptr ? ticks : SDL_GetTicks;
     delaySink = delay != nullptr ? delay : SDL_Delay;
 }
+
+Uint32 unrunTime(Uint32 lastPassStart, Uint32 passStart, Uint32 framePeriodMs) {
+    // Unsigned, so a tick count that wrapped between the two passes still gives the gap.
+    Uint32 gap = passStart - lastPassStart;
+    return gap > kLongestPassGapMs ? gap - framePeriodMs : 0;
+}

@@ -14,6 +14,7 @@
 #include "play/collisionMask.h"
 #include "play/playFrame.h"
 #include "play/player.h"
+#include "play/runTimer.h"
 #include "screens/button.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
@@ -143,6 +144,7 @@ bool startUp(Shell& shell) {
         return false;
     }
     gameState = STATE_MENU;
+    shell.frameStart = gameTicks(); // the first pass follows start-up at once
     return true;
 }
 
@@ -236,7 +238,7 @@ static void dispatchEvents(Shell& shell) {
         if (event.type == SDL_QUIT) {
             gameState = STATE_QUIT;
         }
-        noteLeftPress();
+        notePointerEvent();
         currentScreen().handle(shell);
     }
 }
@@ -249,8 +251,18 @@ static void sleepOutFrame(Uint32 frameStart) {
     }
 }
 
+// Time the game did not run (stopped with Ctrl-Z, a laptop asleep) is not flown: the run
+// timers, and with them the immunity and the difficulty ramp, skip it as if paused.
+static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
+    Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
+    timer1.skip(unrun);
+    timer2.skip(unrun);
+}
+
 PassResult runMainLoopPass(Shell& shell) {
+    Uint32 lastPassStart = shell.frameStart;
     shell.frameStart = gameTicks();
+    skipUnrunTime(lastPassStart, shell.frameStart);
     dispatchEvents(shell);
     if (!shell.display.videoOk) {
         return PassResult::Failed;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "screens/nameEntryKeys.h"
+
 namespace e2e {
 
 using testing_support::ScratchGameDir;
@@ -228,7 +230,9 @@ void Pilot::letGo() {
 
 Picture enterName(XGame& game, const GameLook& look, const std::string& name,
                   bool (*screen)(const GameLook&, SDL_Surface*), const std::string& keepAs) {
-    // A letter key steering a character as the game ended may have reached the field already.
+    // The screen takes no keys in its first half second; then a letter key steering a character
+    // as the game ended may still have reached the field.
+    game.waitMs(static_cast<int>(kNameEntryGuardMs) + kRetryMs);
     for (int i = 0; i < kLongestName; ++i) {
         game.key("BackSpace");
     }

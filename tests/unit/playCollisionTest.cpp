@@ -1,6 +1,8 @@
 // Touching pictures: pixel reads, the sampled overlap over drawn clips, hits, coins, immunity and
 // the push between the two characters.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "play/coin.h"
 #include "play/collision.h"
@@ -288,4 +290,50 @@ TEST_F(PlayCollisionTest, TouchingCharactersCarryEachOtherOrStopBesideAnEdge) {
         EXPECT_EQ(player2.box.x, c.expectX2) << c.what;
         EXPECT_EQ(player2.box.y, c.expectY2) << c.what;
     }
+}
+
+namespace {
+
+int channelZeroEndings = 0;
+
+void countChannelZeroEndings(int channel) {
+    if (channel == kHitChannel) {
+        ++channelZeroEndings;
+    }
+}
+
+class PlayCollisionSoundTest : public PlayCollisionTest {
+  protected:
+    PlayCollisionSoundTest() { withAudio = true; }
+    void TearDown() override {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_FreeChunk(ouchSound);
+        ouchSound = nullptr;
+        // Closing the mixer keeps its channel count; with none left, a later test of this process
+        // that asks about a channel finds none instead of freed memory.
+        Mix_AllocateChannels(0);
+        PlayCollisionTest::TearDown();
+    }
+    std::vector<Uint8> silence = std::vector<Uint8>(22050 * 4 * 10); // outlasts the test
+};
+
+} // namespace
+
+// On a real mixer the second hit of one pass starts the ouch again on channel 0, cutting the first.
+TEST_F(PlayCollisionSoundTest, TheSecondHitOfAPassRestartsTheOuchOnItsChannel) {
+    ouchSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
+    ASSERT_NE(ouchSound, nullptr);
+    channelZeroEndings = 0;
+    Mix_ChannelFinished(countChannelZeroEndings);
+    SDL_Surface* solid = sheet(60, 60);
+    placeCharacter(player1, solid, 100, 100);
+    obstacles = {opaqueSprite(solid, 120, 90, 20, 20), opaqueSprite(solid, 140, 130, 20, 20)};
+    Sint32 hitTime = 0;
+    checkPlayerHits(player1, timer1, hitTime);
+    EXPECT_EQ(player1.hearts, 1);
+    EXPECT_EQ(channelZeroEndings, 1) << "the first ouch was cut by the second";
+    EXPECT_EQ(Mix_Playing(kHitChannel), 1);
+    EXPECT_EQ(Mix_GetChunk(kHitChannel), ouchSound);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "both on channel 0, none elsewhere";
 }

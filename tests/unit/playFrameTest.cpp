@@ -1,16 +1,19 @@
 // One frame of play: the order of its steps, the end of a game in either mode, and sound that
 // never keeps a frame from being played and drawn.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/collisionMask.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
@@ -165,13 +168,49 @@ TEST_F(PlayFrameTest, ThingsMoveBeforeTheyAreTestedAndAreTestedBeforeTheyAreDraw
     playFrame();
     EXPECT_TRUE(player1.falling);
     EXPECT_EQ(player1.hearts, 2);
-    EXPECT_EQ(player1.clip, &playerClips[kPoseHit]) << "drawn falling in the frame of the hit";
+    EXPECT_EQ(player1.clip, &playerClips[kPoseLevel]) << "drawn in the pose it was hit in";
     EXPECT_FALSE(timer1.paused) << "the run time stops only from the next frame";
     ManualClock::advance(33);
     Sint32 ticks = timer1.getTicks();
     playFrame();
+    EXPECT_EQ(player1.clip, &playerClips[kPoseHit]) << "falling from the next frame";
     EXPECT_TRUE(timer1.paused);
     EXPECT_EQ(timer1.getTicks(), ticks);
+}
+
+// Seen in play with the real sheets: a character flying down to (75, 380) past obstacle 4 at
+// (112, 356). The level pose of the frame before would touch it; the diving pose drawn does not.
+TEST_F(PlayFrameTest, AHitIsDecidedOnThePoseThatIsDrawn) {
+    const std::string data = NUBELORA_DATA_DIR;
+    SDL_Surface* hero = loadImage((data + "/character.png").c_str());
+    SDL_Surface* sheet = loadImage((data + "/object.png").c_str());
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    addCollisionMask(hero);
+    addCollisionMask(sheet);
+    player1.picture = hero;
+    makeFlying(player1, 75, 365);
+    player1.yVel = 15;
+    player1.clip = &playerClips[kPoseLevel]; // the pose of the frame before
+    Sprite obstacle = {};
+    obstacle.picture = sheet;
+    obstacle.clip = &obstacleClips[4];
+    obstacle.box = SDL_Rect{112, 356, obstacle.clip->w, obstacle.clip->h};
+    obstacles.push_back(obstacle);
+    spriteCount = maxSprites;
+    const SDL_Rect movedTo = {75, 380, kPlayerWidth, kPlayerHeight};
+    ASSERT_TRUE(picturesOverlap(hero, &playerClips[kPoseLevel], movedTo, sheet, obstacle.clip,
+                                obstacle.box))
+        << "the level pose there would be hit";
+    ScriptedDice::install({kNoReturn});
+    playFrame();
+    EXPECT_EQ(player1.box.y, 380);
+    EXPECT_EQ(player1.clip, &playerClips[kPoseDown]);
+    EXPECT_EQ(player1.hearts, kStartHearts) << "the diving pose shown misses the obstacle";
+    EXPECT_FALSE(player1.falling);
+    freeCollisionMasks();
+    SDL_FreeSurface(hero);
+    SDL_FreeSurface(sheet);
 }
 
 TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
@@ -182,8 +221,15 @@ TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
     playFrame();
     EXPECT_EQ(gameState, STATE_PLAY);
     EXPECT_EQ(player1.box.y, 485);
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    EXPECT_EQ(delay, 0) << "no key repeat in play";
     playFrame();
     EXPECT_EQ(gameState, STATE_GAME_OVER);
+    SDL_GetKeyRepeat(&delay, &interval);
+    EXPECT_EQ(delay, SDL_DEFAULT_REPEAT_DELAY) << "held keys repeat on the name entry";
+    EXPECT_EQ(interval, SDL_DEFAULT_REPEAT_INTERVAL);
+    closeNameEntryKeys();
     EXPECT_TRUE(timer1.paused);
     EXPECT_EQ(obstacles[0].box.x, 280) << "the last frame still moves everything";
     EXPECT_EQ(timer1.score, 1000) << "and draws the score";
@@ -243,6 +289,42 @@ TEST_F(PlayFrameTest, CharactersPushOnlyWhenNeitherIsImmuneOrFalling) {
         ScriptedDice::install({kNoReturn});
         playFrame();
         EXPECT_EQ(player2.box.y, c.expectY2) << c.what;
+    }
+}
+
+// A push may carry a character past the window's edge: it is drawn there in that frame, and its
+// own move of the next frame brings it back inside.
+TEST_F(PlayFrameTest, APushPastAnEdgeIsUndoneByTheNextMove) {
+    struct Case {
+        const char* what;
+        Sint16 x1, y1, x2, y2;
+        Sint32 xVel2, yVel1;
+        Sint16 pushedX1, pushedY2; // after the push
+        Sint16 backX1, backY2;     // after the next frame's move
+    };
+    const Case cases[] = {
+        {"player 1 carries player 2 down past the bottom", 100, 380, 100, 430, 0, 15, 100, 445, 100,
+         435},
+        {"player 2 carries player 1 left past the left edge", 5, 200, 50, 200, -15, 0, -10, 200, 0,
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(true);
+        makeFlying(player1, c.x1, c.y1);
+        makeFlying(player2, c.x2, c.y2);
+        player1.yVel = c.yVel1;
+        player2.xVel = c.xVel2;
+        spriteCount = maxSprites; // no obstacle
+        ScriptedDice::install({kNoReturn, kNoReturn});
+        playFrame();
+        EXPECT_EQ(player1.box.x, c.pushedX1);
+        EXPECT_EQ(player2.box.y, c.pushedY2);
+        player1.yVel = 0; // the keys let go: only the pushed character's own move is left
+        player2.xVel = 0;
+        playFrame();
+        EXPECT_EQ(player1.box.x, c.backX1);
+        EXPECT_EQ(player2.box.y, c.backY2);
     }
 }
 

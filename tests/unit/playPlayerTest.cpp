@@ -272,14 +272,16 @@ TEST_F(PlayPlayerTest, ThePoseFollowsTheMotionAndLevelsOutAtAnEdge) {
     }
 }
 
-TEST_F(PlayPlayerTest, DrawingShowsThePoseClipAndKeepsIt) {
+TEST_F(PlayPlayerTest, MovingChoosesThePoseAndDrawingShowsIt) {
     sheet = makeSheet(440, 140);
     const SDL_Rect& backward = playerClips[kPoseBackward];
     paintOpaque(sheet, backward.x, backward.y, backward.w, backward.h);
     player1.picture = sheet;
-    player1.box.x = 200;
+    player1.box.x = 215;
     player1.box.y = 200;
     player1.xVel = -15;
+    movePlayer(player1); // to (200, 200)
+    EXPECT_EQ(player1.clip, &backward) << "chosen with the move, before any test reads it";
     drawPlayer(player1);
     EXPECT_EQ(player1.clip, &backward);
     EXPECT_NE(screenPixel(201, 201), kWhite);

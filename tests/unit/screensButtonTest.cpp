@@ -13,6 +13,7 @@
 
 using testing_support::makeSheet;
 using testing_support::screenPixel;
+using testing_support::setKeyEvent;
 using testing_support::setMouseEvent;
 
 namespace {
@@ -40,6 +41,7 @@ class ScreensButtonTest : public testing_support::HeadlessTest {
         clickSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
         gameState = STATE_MENU;
         leftPressState = kNoPressState;
+        pointer = Pointer{};
         button.setUp("OK", kBoxX, kBoxY, &buttonClips[kWideHighlight], kBoxW, kBoxH);
     }
     void TearDown() override {
@@ -57,7 +59,7 @@ class ScreensButtonTest : public testing_support::HeadlessTest {
     // One mouse event as the main loop delivers it: noted, then handled by the button.
     void send(Uint8 type, Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
         setMouseEvent(type, x, y, which);
-        noteLeftPress();
+        notePointerEvent();
         button.handleEvent();
     }
     void clickAt(Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
@@ -168,18 +170,47 @@ TEST_F(ScreensButtonTest, AReleaseWhosePressWasOnAnotherScreenDoesNotClick) {
     EXPECT_TRUE(highlighted());
 }
 
-TEST_F(ScreensButtonTest, TrackingThePointerHighlightsAndBlipsButNeverClicks) {
+// The blip belongs to the motion that begins a stay, which the event handling has already heard.
+TEST_F(ScreensButtonTest, TrackingThePointerHighlightsButNeverBlipsOrClicks) {
     setMouseEvent(SDL_MOUSEMOTION, kInsideX, kInsideY);
+    notePointerEvent();
     button.trackPointer();
     button.trackPointer();
     EXPECT_TRUE(highlighted());
-    EXPECT_EQ(button.hovered, 1);
+    EXPECT_EQ(button.hovered, 0);
     setMouseEvent(SDL_MOUSEBUTTONDOWN, kInsideX, kInsideY);
-    noteLeftPress();
+    notePointerEvent();
     setMouseEvent(SDL_MOUSEBUTTONUP, kInsideX, kInsideY);
     button.trackPointer();
     EXPECT_EQ(button.clicked, 0);
-    EXPECT_EQ(soundsStarted(), 1) << "the blip only";
+    EXPECT_EQ(soundsStarted(), 0);
+}
+
+// Each frame sets the button up afresh and then tracks the pointer, after whatever event came last.
+TEST_F(ScreensButtonTest, TheHighlightStaysUnderAPointerThatHasNotMoved) {
+    auto nextFrame = [this] {
+        button.setUp("OK", kBoxX, kBoxY, &buttonClips[kWideHighlight], kBoxW, kBoxH);
+        button.trackPointer();
+    };
+    send(SDL_MOUSEMOTION, kInsideX, kInsideY);
+    for (Uint8 type : {Uint8(SDL_KEYDOWN), Uint8(SDL_KEYUP)}) {
+        setKeyEvent(type, SDLK_d, 'd');
+        notePointerEvent();
+        button.handleEvent();
+        nextFrame();
+        EXPECT_TRUE(highlighted()) << "after a key " << (type == SDL_KEYDOWN ? "press" : "release");
+    }
+    EXPECT_EQ(soundsStarted(), 1) << "still the one stay";
+
+    // The pointer leaves the window: nothing is under it any more.
+    event = SDL_Event{};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.state = SDL_APPMOUSEFOCUS;
+    event.active.gain = 0;
+    notePointerEvent();
+    nextFrame();
+    EXPECT_FALSE(highlighted());
+    EXPECT_EQ(button.hovered, 0);
 }
 
 TEST_F(ScreensButtonTest, SetUpRemovesTheHighlightButKeepsTheStay) {

@@ -9,6 +9,7 @@
 #include "scores/highScoreTable.h"
 #include "screens/gameOver.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"
@@ -17,6 +18,7 @@
 #include "testSupport.h"
 
 using testing_support::makeSheet;
+using testing_support::ManualClock;
 using testing_support::ScratchGameDir;
 using testing_support::screenPixel;
 using testing_support::setKeyEvent;
@@ -87,8 +89,11 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
                                     (bar.colour >> 8) & 0xFF, bar.colour & 0xFF));
         }
         field.create();
+        ManualClock::install();
     }
     void TearDown() override {
+        closeNameEntryKeys();
+        ManualClock::uninstall();
         field.destroy();
         for (const CaptionBar& bar : kCaptionBars) {
             SDL_FreeSurface(*bar.caption);
@@ -111,6 +116,7 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
         setScore(timer2, score2);
         field.setText("");
         gameState = STATE_GAME_OVER;
+        openNameEntryKeys(); // as the last frame of play does
     }
     // One drawing of the screen on a blank window.
     void draw() {
@@ -129,7 +135,17 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
             handlePlayer1Entry(field);
         }
     }
+    void release(SDLKey sym) {
+        setKeyEvent(SDL_KEYUP, sym, 0);
+        if (gameState == STATE_ENTRY_P2) {
+            handlePlayer2Entry(field);
+        } else {
+            handlePlayer1Entry(field);
+        }
+    }
+    // A name typed once the screen has been open for half a second.
     void typeName(const std::string& name) {
+        ManualClock::advance(kNameEntryGuardMs);
         for (char c : name) {
             press(static_cast<SDLKey>(c + ('a' - 'A')), static_cast<Uint16>(c));
         }
@@ -253,6 +269,7 @@ TEST_F(ScreensGameOverTest, TwoPlayersTypeTheirNamesInTurnAgainstTheTableOfTheMo
 TEST_F(ScreensGameOverTest, TheNameFieldIsDrawnCentredUnderThePrompt) {
     startGameOver(false, {}, 10, 0);
     chooseEntryTurn();
+    ManualClock::advance(kNameEntryGuardMs);
     press(SDLK_a, 'A');
     draw();
     ASSERT_NE(field.textSurface, nullptr);
@@ -272,4 +289,44 @@ TEST_F(ScreensGameOverTest, WithoutAModeNothingIsDrawn) {
     gameState = STATE_ENTRY_P1;
     draw();
     EXPECT_EQ(screenPixel(kScreenWidth / 2, 85), 0x010203u);
+}
+
+static int keyRepeatDelay() {
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    return delay;
+}
+
+// Player 2 still steering as a two-player game ends, or player 1 still typing as player 2's turn
+// comes: keys of a screen's first half second are nobody's name, and a key held from then does not
+// type when it repeats. Held keys repeat on these screens only.
+TEST_F(ScreensGameOverTest, KeysOfTheFirstHalfSecondAreNobodysName) {
+    startGameOver(true, {}, 300, 200);
+    chooseEntryTurn();
+    ASSERT_EQ(gameState, STATE_ENTRY_P1);
+    EXPECT_EQ(keyRepeatDelay(), SDL_DEFAULT_REPEAT_DELAY);
+    press(SDLK_s, 's');
+    release(SDLK_s);
+    press(SDLK_w, 'w'); // held on
+    press(SDLK_RETURN, '\r');
+    EXPECT_EQ(gameState, STATE_ENTRY_P1) << "Enter too waits for the screen";
+    ManualClock::advance(kNameEntryGuardMs - 1);
+    press(SDLK_d, 'd');
+    ManualClock::advance(1);
+    press(SDLK_w, 'w'); // the held key repeating
+    EXPECT_EQ(field.text, "");
+    for (SDLKey key : {SDLK_w, SDLK_d, SDLK_RETURN}) {
+        release(key);
+    }
+    press(SDLK_w, 'w');
+    EXPECT_EQ(field.text, "w") << "pressed anew, it types";
+    press(SDLK_RETURN, '\r');
+    ASSERT_EQ(gameState, STATE_ENTRY_P2);
+
+    press(SDLK_x, 'x'); // player 1 typing on
+    EXPECT_EQ(field.text, "");
+    typeName("TWO");
+    EXPECT_EQ(gameState, STATE_HIGH_SCORES);
+    EXPECT_EQ(rowsOf(highScores), (Rows{{"w", 300}, {"TWO", 200}}));
+    EXPECT_EQ(keyRepeatDelay(), 0) << "the table and play keep no key repeat";
 }

@@ -77,6 +77,7 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
         }
         gameState = STATE_MENU;
         leftPressState = kNoPressState;
+        pointer = Pointer{};
         event = SDL_Event{};
         decorationsOn = 0;
         backgroundX = 0;
@@ -91,7 +92,7 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
     }
     // One event as the main loop hands it on: noted, then given to the screen shown now.
     void dispatch() {
-        noteLeftPress();
+        notePointerEvent();
         if (gameState == STATE_MENU) {
             handleMenuEvent();
         } else if (gameState == STATE_PAUSE) {
@@ -168,6 +169,21 @@ TEST_F(ScreensMenuTest, TheSkyScrollsTwoPixelsAndWrapsAfterOnePictureWidth) {
     EXPECT_EQ(backgroundX, -638);
     frame();
     EXPECT_EQ(backgroundX, 0);
+}
+
+TEST_F(ScreensMenuTest, AKeyLeavesTheHighlightUnderAPointerThatHasNotMoved) {
+    frame();
+    mouse(SDL_MOUSEMOTION, kStartX, kStartY);
+    frame();
+    ASSERT_EQ(startButton.clip, startButton.hoverClip);
+    key(SDLK_d);
+    frame();
+    EXPECT_EQ(startButton.clip, startButton.hoverClip) << "d pressed";
+    setKeyEvent(SDL_KEYUP, SDLK_d, 0);
+    dispatch();
+    frame();
+    EXPECT_EQ(startButton.clip, startButton.hoverClip) << "d released";
+    EXPECT_NE(exitButton.clip, exitButton.hoverClip) << "only the button under the pointer";
 }
 
 TEST_F(ScreensMenuTest, TheDKeyTogglesDecorationsInBothViews) {
@@ -386,6 +402,30 @@ class ScreensMenuMusicTest : public ScreensMenuTest {
 };
 
 } // namespace
+
+// The hover blip belongs to each visit of a view: the mode choice opened after a game blips for a
+// pointer moving onto the button that started that game.
+TEST_F(ScreensMenuMusicTest, TheModeChoiceAfterAGameBlipsAgain) {
+    std::vector<Uint8> silence(22050 * 4 * 10); // outlasts the test, so the channels count starts
+    clickSound = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        gameState = STATE_MENU;
+        frame();
+        click(kStartX, kStartY);
+        frame();
+        int before = Mix_Playing(-1);
+        mouse(SDL_MOUSEMOTION, kOnePlayerX, kOnePlayerY);
+        mouse(SDL_MOUSEMOTION, kOnePlayerX + 5, kOnePlayerY);
+        EXPECT_EQ(Mix_Playing(-1), before + 1) << "one blip for this visit";
+        click(kOnePlayerX, kOnePlayerY);
+        frame();
+        ASSERT_EQ(gameState, STATE_PLAY);
+    }
+    Mix_HaltChannel(-1);
+    Mix_FreeChunk(clickSound);
+    clickSound = nullptr;
+}
 
 TEST_F(ScreensMenuMusicTest, AMusicStartThatFailsIsTriedAgainNextFrame) {
     frame();

@@ -70,6 +70,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
         timer1 = RunTimer{};
         timer2 = RunTimer{};
         leftPressState = kNoPressState;
+        pointer = Pointer{};
         gameState = STATE_PAUSE;
         releasePausedScene();
     }
@@ -93,7 +94,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
     }
     void mouse(Uint8 type, Uint16 x, Uint16 y) {
         setMouseEvent(type, x, y);
-        noteLeftPress();
+        notePointerEvent();
         handlePauseEvent();
     }
     bool highlighted() const { return backButton.clip == backButton.hoverClip; }
@@ -140,7 +141,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
 TEST_F(ScreensPauseTest, EscResumesPlayWithoutASound) {
     pauseFrame();
     setKeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 27);
-    noteLeftPress();
+    notePointerEvent();
     handlePauseEvent();
     EXPECT_EQ(gameState, STATE_PLAY);
     EXPECT_EQ(soundsPlaying(), 0);
@@ -162,6 +163,7 @@ TEST_F(ScreensPauseTest, TheBackButtonAbandonsTheGameInTheEventHandling) {
 }
 
 TEST_F(ScreensPauseTest, TheHighlightFollowsThePointerFromFrameToFrame) {
+    pauseFrame(); // the button stands where the motion finds it
     mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
     pauseFrame();
     EXPECT_TRUE(highlighted());
@@ -282,5 +284,35 @@ TEST_F(ScreensPauseTest, AHighlightThatCameAndWentLeavesNoTrace) {
         PauseShots shownNow = runPause(gone - 1, c.pointerOnAt, 0);
         PauseShots notShown = runPause(gone - 1, 0, 0);
         EXPECT_TRUE(shownNow.last != notShown.last) << "the highlight does show";
+    }
+}
+
+TEST_F(ScreensPauseTest, AKeyReleasedLeavesTheHighlightUnderThePointer) {
+    mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+    pauseFrame();
+    ASSERT_TRUE(highlighted());
+    for (Uint8 type : {Uint8(SDL_KEYDOWN), Uint8(SDL_KEYUP)}) {
+        setKeyEvent(type, SDLK_UP, 0);
+        notePointerEvent();
+        handlePauseEvent();
+        pauseFrame();
+        EXPECT_TRUE(highlighted()) << (type == SDL_KEYDOWN ? "pressed" : "released");
+    }
+}
+
+// Each pause is a visit of its own: the button blips again for a pointer resting on it.
+TEST_F(ScreensPauseTest, EveryPauseBlipsForThePointerOnTheButton) {
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        gameState = STATE_PAUSE; // as ESC in play leaves it
+        pauseFrame();
+        mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+        mouse(SDL_MOUSEMOTION, kOnButtonX + 5, kOnButtonY);
+        pauseFrame();
+        EXPECT_EQ(soundsPlaying(), visit);
+        setKeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+        notePointerEvent();
+        handlePauseEvent();
+        ASSERT_EQ(gameState, STATE_PLAY);
     }
 }

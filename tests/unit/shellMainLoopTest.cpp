@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "play/collisionMask.h"
+#include "play/obstacles.h"
+#include "play/player.h"
+#include "play/runTimer.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
+#include "shell/clock.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
 #include "shell/window.h"
@@ -178,4 +182,65 @@ TEST_F(MainLoop, F11DuringAPauseShowsThePictureOfBeforeTheSwitch) {
         pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
         passes(1);
     }
+}
+
+TEST(UnrunTime, OnlyAGapOfMoreThanHalfASecondIsSkippedAndOneFrameOfItCounts) {
+    const struct {
+        Uint32 last, now, skipped;
+    } cases[] = {
+        {1000, 1033, 0},
+        {1000, 1100, 0}, // a slow pass is still flown
+        {1000, 1500, 0},
+        {1000, 1501, 468},
+        {1000, 11000, 9967}, // ten seconds stopped: one frame of them counts
+        {0xFFFFFF00u, 0x2710u, 0x2710u + 0x100u - 33}, // across the tick count's wrap
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unrunTime(c.last, c.now, kFramePeriodMs), c.skipped) << c.last << " " << c.now;
+    }
+}
+
+TEST(UnrunTime, OnlyARunningTimerSkipsTime) {
+    testing_support::ManualClock::install(5000);
+    RunTimer running = {}, paused = {}, stopped = {};
+    running.start();
+    paused.start();
+    ManualClock::advance(300);
+    paused.pause();
+    ManualClock::advance(10000);
+    for (RunTimer* timer : {&running, &paused, &stopped}) {
+        timer->skip(10000);
+    }
+    EXPECT_EQ(running.getTicks(), 300);
+    EXPECT_EQ(paused.getTicks(), 300);
+    EXPECT_EQ(stopped.getTicks(), 0);
+    paused.unpause();
+    EXPECT_EQ(paused.getTicks(), 300);
+    testing_support::ManualClock::uninstall();
+}
+
+// Stopped with Ctrl-Z (or a laptop asleep) in the middle of a game: the score, the immunity of the
+// game's start and the ramp go on as if the game had been paused.
+TEST_F(MainLoop, TimeTheGameDidNotRunIsNotFlown) {
+    onePlayerButton.clicked = 1; // as the click on 1P leaves it
+    startOnePlayerGame();
+    auto pass = [this] { ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue); };
+    for (int frame = 0; frame < 5; ++frame) {
+        pass();
+    }
+    const struct {
+        Uint32 stoppedMs;
+        Sint32 flownMs; // the run time the next pass adds, its own frame included
+    } gaps[] = {{400, 400 + 33}, {20000, 33}, {600, 33}};
+    for (const auto& gap : gaps) {
+        Sint32 before = timer1.getTicks();
+        ManualClock::advance(gap.stoppedMs);
+        pass();
+        EXPECT_EQ(timer1.getTicks() - before, gap.flownMs) << gap.stoppedMs;
+    }
+    EXPECT_EQ(gameState, STATE_PLAY);
+    EXPECT_TRUE(player1.immune) << "the two seconds of the start have not run out";
+    EXPECT_EQ(speedLevel, 0) << "no step of difficulty for the stopped time";
+    EXPECT_LT(timer1.score, 100) << "the score drawn holds none of the stopped time";
+    onePlayerButton.clicked = 0;
 }

@@ -1,12 +1,15 @@
 // Run-length encoded pictures draw exactly the pixels of plain colour-keyed ones, at every alpha
 // the game uses, and the collision masks answer exactly what reading the sheets answers.
 #include <SDL_image.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "play/collision.h"
 #include "play/collisionMask.h"
 #include "shell/assets.h"
+#include "shell/clips.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
@@ -110,6 +113,88 @@ TEST_F(RunLength, TheMasksAnswerWhatReadingEveryPixelAnswers) {
         EXPECT_EQ(mismatches, 0) << name;
         EXPECT_GT(opaque, 0) << name << " has something to collide with";
         freeCollisionMasks();
+        SDL_FreeSurface(sheet);
+    }
+}
+
+namespace {
+
+// Every pose of a character against every obstacle and coin frame at a grid of places around it:
+// whether the pixel test finds them touching.
+std::vector<bool> touchings(SDL_Surface* hero, SDL_Surface* obstacles, SDL_Surface* coins) {
+    std::vector<bool> found;
+    const SDL_Rect heroBox = {200, 200, 52, 45};
+    auto against = [&](SDL_Surface* sheet, SDL_Rect* clip) {
+        for (int dy = -60; dy <= 45; dy += 15) {
+            for (int dx = -60; dx <= 52; dx += 14) {
+                SDL_Rect box = {static_cast<Sint16>(heroBox.x + dx),
+                                static_cast<Sint16>(heroBox.y + dy), clip->w, clip->h};
+                for (SDL_Rect& pose : playerClips) {
+                    found.push_back(picturesOverlap(hero, &pose, heroBox, sheet, clip, box));
+                }
+            }
+        }
+    };
+    for (SDL_Rect& clip : obstacleClips) {
+        against(obstacles, &clip);
+    }
+    for (SDL_Rect& clip : coinClips) {
+        against(coins, &clip);
+    }
+    return found;
+}
+
+// The same test with no masks: every sample read from the pictures themselves, under a lock. The
+// lock is held around the whole run (SDL nests it), so each read does not decode an encoded
+// picture again.
+std::vector<bool> lockedTouchings(SDL_Surface* hero, SDL_Surface* obstacles, SDL_Surface* coins) {
+    std::vector<CollisionMask> masks = std::move(collisionMasks);
+    collisionMasks.clear();
+    for (SDL_Surface* sheet : {hero, obstacles, coins}) {
+        SDL_LockSurface(sheet);
+    }
+    std::vector<bool> found = touchings(hero, obstacles, coins);
+    for (SDL_Surface* sheet : {hero, obstacles, coins}) {
+        SDL_UnlockSurface(sheet);
+    }
+    collisionMasks = std::move(masks);
+    return found;
+}
+
+} // namespace
+
+// The masks are read from the plain pictures at load; play then draws the sheets encoded and fades
+// a character for its immunity. The pixel test must still answer what the pictures show.
+TEST_F(RunLength, ThePixelTestsMasksAnswerAsTheLockedReadsOnTheSheetsAsPlayLeavesThem) {
+    setClips();
+    SDL_Surface* hero = loadImage(dataFile("character.png").c_str());
+    SDL_Surface* obstacles = loadImage(dataFile("object.png").c_str());
+    SDL_Surface* coins = loadImage(dataFile("coin.png").c_str());
+    for (SDL_Surface* sheet : {hero, obstacles, coins}) {
+        addCollisionMask(sheet);
+        // Encoded at its first blit, where the library encodes (SDL 1.2 on SDL 2 keeps its own).
+        SDL_BlitSurface(sheet, nullptr, screen, nullptr);
+    }
+    const struct {
+        const char* what;
+        int heroAlpha; // kAsLoaded: left as it is
+    } states[] = {{"encoded", kAsLoaded}, {"immune", 100}, {"opaque again", 255}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        if (state.heroAlpha != kAsLoaded) {
+            setPictureAlpha(hero, static_cast<Uint8>(state.heroAlpha));
+            SDL_BlitSurface(hero, nullptr, screen, nullptr);
+        }
+        std::vector<bool> masked = touchings(hero, obstacles, coins);
+        std::vector<bool> read = lockedTouchings(hero, obstacles, coins);
+        EXPECT_TRUE(masked == read);
+        std::size_t touching =
+            static_cast<std::size_t>(std::count(masked.begin(), masked.end(), true));
+        EXPECT_GT(touching, masked.size() / 10) << "enough touch";
+        EXPECT_LT(touching, masked.size() * 9 / 10) << "and enough miss";
+    }
+    freeCollisionMasks();
+    for (SDL_Surface* sheet : {hero, obstacles, coins}) {
         SDL_FreeSurface(sheet);
     }
 }

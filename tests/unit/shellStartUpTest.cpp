@@ -89,6 +89,51 @@ TEST(DamagedAsset, GarbageOrTruncatedFilesEndStartUpWithoutACrash) {
     }
 }
 
+// A picture the game can read, of any size; SDL_image knows it by its content, whatever its name.
+void writePicture(const ScratchGameDir& dir, const std::string& file, int w, int h) {
+    dir.remove(file);
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0, 0, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(picture, dir.data(file).c_str()), 0);
+    SDL_FreeSurface(picture);
+}
+
+TEST(DamagedAsset, APictureTooSmallForWhatIsCutOrDrawnFromItNamesTheSizeItNeeds) {
+    const struct {
+        const char* file;
+        int w, h;
+        const char* needs;
+    } cases[] = {
+        {"character.png", 1, 1, "433 x 130"},           {"character1.png", 432, 130, "433 x 130"},
+        {"object.png", 710, 522, "710 x 523"},          {"coin.png", 127, 128, "128 x 128"},
+        {"buttonSheet.png", 570, 159, "570 x 160"},     {"background.png", 639, 480, "640 x 480"},
+        {"menu_background.png", 640, 100, "640 x 480"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchGameDir dir;
+        writePicture(dir, c.file, c.w, c.h);
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        expectOneLineNaming(result, c.file);
+        EXPECT_NE(result.standardError.find(c.needs), std::string::npos) << result.standardError;
+    }
+    ScratchGameDir dir;
+    writePicture(dir, "title.png", 1, 1); // nothing is cut from the title
+    writePicture(dir, "heart.png", 1, 1);
+    EXPECT_EQ(runGameBinary(dir.root, kHeadless, kRunMs).exitCode, 0);
+}
+
+TEST(DamagedAsset, AnEmptyFileIsNamedAsEmpty) {
+    for (const char* file : {"character.png", "ouch.wav", "Funny Pages.ttf", "ambience.ogg"}) {
+        SCOPED_TRACE(file);
+        ScratchGameDir dir;
+        dir.write(file, "");
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        expectOneLineNaming(result, file);
+        EXPECT_NE(result.standardError.find("empty"), std::string::npos) << result.standardError;
+    }
+}
+
 TEST(StartUp, AMissingIconStillOpensTheWindow) {
     ScratchGameDir dir;
     dir.remove("icon.bmp");
