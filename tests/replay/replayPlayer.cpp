@@ -91,7 +91,8 @@ struct NameCue {
 };
 constexpr NameCue kNames[] = {
     {1, 1, "NUBX\bY\r"}, {2, 1, "ONE\r"}, {2, 2, "TWO\r"}, {3, 1, "LATE\r"}};
-constexpr int kFirstKeyFrame = 5;
+// A name screen ignores the keys of its first half second; the player starts typing after it.
+constexpr int kFirstKeyFrame = 20;
 constexpr int kKeyGap = 3;
 constexpr int kHighScoreFrames = 40;
 
