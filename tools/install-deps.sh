@@ -6,10 +6,11 @@ set -eu
 packages="
   cmake make g++ pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
+  libsdl1.2-compat
   fonts-comic-neue
   python3 python3-pil python3-numpy lame vorbis-tools sox
   libgtest-dev googletest libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev valgrind
   lbreakout2 ltris circuslinux
   dpkg-dev desktop-file-utils file

@@ -24,6 +24,7 @@
 #include "shell/clips.h"
 #include "shell/clock.h"
 #include "shell/gameState.h"
+#include "shell/rendererChoice.h"
 
 static constexpr int kMixerRate = 22050;
 static constexpr int kMixerChannels = 2;
@@ -56,6 +57,7 @@ static bool openSound() {
 }
 
 static bool startLibraries() {
+    chooseRenderer(hasGraphicsDevice());
     if (SDL_Init(kLibrarySystems) == -1) {
         return reportFailure("cannot start SDL");
     }
