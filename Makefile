@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PLAY_BUILD ?= build
 
 .PHONY: play test setup setup-play setup-package configure-play build build-play build-sanitized build-fuzz \
-	unit-test sanitized-test fuzz bench clean \
+	unit-test compat-test sanitized-test fuzz bench clean \
 	replay-record
 
 setup-play:
@@ -38,20 +38,31 @@ play: build-play
 	@cp $(PLAY_BUILD)/data/* data/
 	@./$(PLAY_BUILD)/nubelora
 
-# The plain tests run last, so their summary closes the output.
-test: fuzz sanitized-test unit-test
+# Most players' SDL 1.2 is sdl12-compat, SDL 1.2 on SDL 2: Debian installs it beside the classic
+# library, and the loader picks it from this directory.
+SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
+
+# The plain tests run last, on the classic library and then on sdl12-compat, so their summaries
+# close the output.
+test: fuzz sanitized-test unit-test compat-test
 
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
 
 # Renews the replay's digests after an intended change: the state and the classic library's screen,
 # then sdl12-compat's screen (checking that library plays the same game). Commit them saying why.
-SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 replay-record: build
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ./tests/replay_tests
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ./tests/replay_tests
+
+# The same build and every test again, with the game and the tests loading sdl12-compat.
+compat-test: build
+	@test -e $(SDL12_COMPAT_DIR)/libSDL-1.2.so.0 || \
+	  { echo "sdl12-compat is missing from $(SDL12_COMPAT_DIR) (make setup)"; exit 1; }
+	@echo "The whole suite again on sdl12-compat:"
+	@cd build && LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ctest -j$(JOBS) --output-on-failure
 
 build-sanitized: setup
 	@cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DNUBELORA_SANITIZE=ON \

@@ -40,6 +40,7 @@ test_packages="
   xdotool
   x11-utils
   imagemagick
+  openbox
   sox
   libmad0
   libvorbisfile3

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Runs Nubelora and three Debian arcade games under one private Xvfb: start-up, CPU use, peak RSS.
-"""Nubelora beside lbreakout2, ltris and circuslinux, all in the same run.
+"""Nubelora beside lbreakout2, ltris and circuslinux, all in the same run, on both SDL 1.2s.
 
 For each game: the time from exec to its first drawn frame (median of a few launches), then CPU
 use (time on a CPU over wall time, from the scheduler's per-thread schedstat) for a stretch at the menu and a stretch in
@@ -8,7 +8,8 @@ play, and the peak resident set (VmHWM). Then, on the same display, the paced-fr
 Nubelora's menu with decorations and a two-player game held at speed level 6, each frame's work
 beside the floor of the same SDL calls, and the CPU use of those frames. All run on the same cores
 of the same X server with SDL's dummy audio driver and a fresh HOME, so the ratios compare like
-with like.
+with like. Nubelora runs twice, on the classic SDL 1.2 and on sdl12-compat (SDL 1.2 on SDL 2,
+which most distributions now ship), and the paced benchmark runs on both too.
 """
 
 import argparse
@@ -30,6 +31,8 @@ FRAME_POLL_S = 0.001
 START_TIMEOUT_S = 30.0
 PACED_TIMEOUT_S = 300.0
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SDL12_COMPAT_DIR = "/usr/lib/x86_64-linux-gnu/sdl12-compat"
+COMPAT_ENV = {"LD_LIBRARY_PATH": SDL12_COMPAT_DIR}
 
 
 class XImage(ctypes.Structure):
@@ -79,16 +82,17 @@ class Screen:
 class Game:
     """One game: how to start it and how a player gets it from its menu into play."""
 
-    def __init__(self, name, command, to_play, workdir=None, click_every_s=None):
+    def __init__(self, name, command, to_play, workdir=None, click_every_s=None, env=None):
         self.name = name
+        self.env = env or {}  # added to the environment it starts with
         self.command = command
         self.to_play = to_play  # list of ("move", x, y) / ("click",) / ("wait", s)
         self.workdir = workdir
         self.click_every_s = click_every_s  # a game that needs clicks to stay in play
 
 
-def nubelora(binary, data_dir, scratch):
-    game_dir = os.path.join(scratch, "nubelora")
+def nubelora(binary, data_dir, scratch, name="nubelora", env=None):
+    game_dir = os.path.join(scratch, name)
     os.makedirs(os.path.join(game_dir, "data"))
     for entry in os.listdir(data_dir):
         if not entry.startswith("."):
@@ -96,7 +100,7 @@ def nubelora(binary, data_dir, scratch):
     # START, then 2P: two characters keep a game going well past the stretch measured.
     to_play = [("move", 320, 215), ("wait", 0.3), ("click",), ("wait", 0.5),
                ("move", 480, 320), ("wait", 0.3), ("click",)]
-    return Game("nubelora", [binary], to_play, game_dir)
+    return Game(name, [binary], to_play, game_dir, env=env)
 
 
 def lbreakout2():
@@ -166,6 +170,7 @@ def peak_rss_kib(pid):
 def launch(game, display, cores, home):
     env = dict(os.environ, DISPLAY=display, HOME=home, SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
+    env.update(game.env)
     return subprocess.Popen(taskset(cores) + game.command, cwd=game.workdir or home, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -295,12 +300,13 @@ GOALS = {"start": ("<= faster peer", 1.0), "menu cpu": ("<= half the lighter", 0
          "play cpu": ("<= half the lighter", 0.5), "peak rss": ("<= smaller peer", 1.0)}
 
 
-def run_paced(binary, display, cores, seconds, scratch):
+def run_paced(binary, display, cores, seconds, scratch, library_env=None):
     """The paced-frame benchmark on this display: its figures as it writes them in JSON."""
     report = os.path.join(scratch, "paced.json")
     env = dict(os.environ, DISPLAY=display, HOME=tempfile.mkdtemp(dir=scratch),
                SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
+    env.update(library_env or {})
     command = taskset(cores) + [binary, "--seconds", "%g" % seconds, "--json", report]
     finished = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True, timeout=PACED_TIMEOUT_S + 4 * seconds, check=False)
@@ -340,6 +346,31 @@ def print_circus_goals(results, paced):
         verdict = "met" if held <= limit else "NOT met"
         print("%-24s %-7s %12.2f %12s %8s %10s  %s" % (label, unit, value, shown_peer, ratio,
                                                       bound, verdict))
+
+
+# The goals of sdl12-compat against the classic library: (label, unit, classic's figure,
+# compat's, limit of the ratio compat / classic).
+def library_goals(results, paced, paced_compat):
+    classic, compat = results["nubelora"], results["nubelora-compat"]
+    return [
+        ("CPU, menu as it opens", "% core", classic["menu cpu"], compat["menu cpu"], 1.5),
+        ("CPU, menu, decorations", "% core", paced["menu"]["cpu_percent"],
+         paced_compat["menu"]["cpu_percent"], 1.5),
+        ("CPU, 2P play, level 6", "% core", paced["play"]["cpu_percent"],
+         paced_compat["play"]["cpu_percent"], 1.5),
+        ("peak RSS", "MiB", classic["peak rss"], compat["peak rss"], 1.25),
+    ]
+
+
+def print_library_goals(results, paced, paced_compat):
+    print("\nsdl12-compat against the classic SDL 1.2 (the same binary, the same run)")
+    print("%-24s %-7s %12s %12s %8s %10s  %s" % ("", "unit", "classic", "sdl12-compat", "ratio",
+                                               "limit", "verdict"))
+    for label, unit, classic, compat, limit in library_goals(results, paced, paced_compat):
+        ratio = compat / classic if classic > 0 else float("inf")
+        verdict = "met" if ratio <= limit else "NOT met"
+        print("%-24s %-7s %12.2f %12.2f %8.3f %10s  %s" % (label, unit, classic, compat, ratio,
+                                                          "<= %gx" % limit, verdict))
 
 
 # The peers the goals above name; circuslinux has goals of its own, printed after the table.
@@ -385,6 +416,8 @@ def main():
     for tool in tools + (["taskset"] if args.cores else []):
         if not shutil.which(tool):
             sys.exit("side-by-side: %s is missing (make setup / make bench)" % tool)
+    if not os.path.exists(os.path.join(SDL12_COMPAT_DIR, "libSDL-1.2.so.0")):
+        sys.exit("side-by-side: sdl12-compat is missing from %s (make setup)" % SDL12_COMPAT_DIR)
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
 
@@ -394,7 +427,9 @@ def main():
     try:
         screen = Screen(display)
         games = [nubelora(os.path.abspath(args.game), data, scratch), lbreakout2(), ltris(),
-                 circuslinux()]
+                 circuslinux(),
+                 nubelora(os.path.abspath(args.game), data, scratch, "nubelora-compat",
+                          COMPAT_ENV)]
         names = [g.name for g in games]
         results = {n: {} for n in names}
         launches = {n: [] for n in names}
@@ -409,12 +444,17 @@ def main():
             results[game.name].update(measure_running(game, display, args.cores, server,
                                                       args.seconds, scratch, args.shots))
         paced, paced_table = run_paced(paced_binary, display, args.cores, args.seconds, scratch)
+        paced_compat, paced_compat_table = run_paced(paced_binary, display, args.cores,
+                                                     args.seconds, scratch, COMPAT_ENV)
         print("side by side on display %s, cores %s, %.0f s a stretch, start-up median of %d"
               % (display, args.cores or "all", args.seconds, args.launches))
         print_table(results, names)
         print()
         print(paced_table.rstrip())
+        print("\nthe same on sdl12-compat")
+        print(paced_compat_table.rstrip())
         print_circus_goals(results, paced)
+        print_library_goals(results, paced, paced_compat)
         for name in names:
             print("start-ups of %-10s %s ms" % (name, " ".join(
                 "%.0f" % (1000 * s) for s in results[name]["launches"])))

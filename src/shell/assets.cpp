@@ -35,6 +35,26 @@ Mix_Chunk* coinSound = nullptr;
 Mix_Chunk* ouchSound = nullptr;
 Mix_Chunk* ambienceSound = nullptr;
 
+// Whether any pixel of the picture shows the colour, whatever its unused byte holds.
+static bool hasColour(SDL_Surface* picture, Uint32 colour) {
+    static constexpr int kBytesPerPixel = 4;
+    if (picture->format->BytesPerPixel != kBytesPerPixel || SDL_LockSurface(picture) != 0) {
+        return true; // not worth reading: keyed as any picture
+    }
+    const SDL_PixelFormat* format = picture->format;
+    const Uint32 colourBits = format->Rmask | format->Gmask | format->Bmask;
+    bool found = false;
+    for (int y = 0; y < picture->h && !found; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < picture->w && !found; ++x) {
+            found = (row[x] & colourBits) == colour;
+        }
+    }
+    SDL_UnlockSurface(picture);
+    return found;
+}
+
 SDL_Surface* loadImage(const char* file) {
     SDL_Surface* loaded = IMG_Load(file);
     if (loaded == nullptr) {
@@ -43,11 +63,16 @@ SDL_Surface* loadImage(const char* file) {
     // Converting once here keeps every blit of a frame free of format conversion.
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
+    if (converted == nullptr) {
+        return nullptr;
+    }
     // Run-length encoding skips the white runs at blit time: a full-screen keyed picture then
-    // costs a small fraction of a per-pixel key test.
-    if (converted != nullptr) {
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                        SDL_MapRGB(converted->format, 255, 255, 255));
+    // costs a small fraction of a per-pixel key test. A picture without a single white pixel (the
+    // skies) draws the same with no key at all, as a plain copy: sdl12-compat has no run-length
+    // encoding and would otherwise test every pixel of the sky against the key, every frame.
+    Uint32 white = SDL_MapRGB(converted->format, 255, 255, 255);
+    if (hasColour(converted, white)) {
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, white);
     }
     return converted;
 }

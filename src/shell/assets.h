@@ -34,7 +34,8 @@ constexpr int kAnyFreeChannel = -1;
 
 extern const char* const kFontFile; // opened at 28 points for font, at 20 for the hint
 
-// Loads a picture converted to the screen's format, white as its colour key; null on failure.
+// Loads a picture converted to the screen's format, white as its colour key (none if no pixel is
+// white: it draws the same without); null on failure.
 SDL_Surface* loadImage(const char* file);
 // Sets a picture's per-surface alpha, keeping its run-length encoding; a null picture is skipped.
 void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);

@@ -25,6 +25,7 @@
 #include "shell/clips.h"
 #include "shell/clock.h"
 #include "shell/gameState.h"
+#include "shell/rendererChoice.h"
 
 static constexpr int kMixerRate = 22050;
 static constexpr int kMixerChannels = 2;
@@ -80,6 +81,7 @@ static bool startVideo() {
 }
 
 static bool startLibraries() {
+    chooseRenderer(hasGraphicsDevice());
     if (!startVideo()) {
         return false;
     }

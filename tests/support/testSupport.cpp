@@ -131,6 +131,16 @@ SDL_Surface* makeSheet(int w, int h) {
     return sheet;
 }
 
+bool libraryEncodesRunLength() {
+    static constexpr int kProbeSide = 8;
+    SDL_Surface* probe = makeSheet(kProbeSide, kProbeSide);
+    SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                    SDL_MapRGB(probe->format, 255, 255, 255));
+    bool encodes = (probe->flags & SDL_RLEACCELOK) != 0;
+    SDL_FreeSurface(probe);
+    return encodes;
+}
+
 static void paint(SDL_Surface* sheet, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     SDL_Rect area = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
                      static_cast<Uint16>(h)};

@@ -41,6 +41,9 @@ void resetPlayState();
 
 // A surface in the screen's format with white as colour key, filled white.
 SDL_Surface* makeSheet(int w, int h);
+// Whether this SDL run-length encodes keyed pictures: the classic library does; sdl12-compat
+// takes the flag and draws them plain, which players cannot tell apart.
+bool libraryEncodesRunLength();
 // Paints a rectangle of a sheet opaque (a dark ink colour) or back to white.
 void paintOpaque(SDL_Surface* sheet, int x, int y, int w, int h);
 void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h);

@@ -21,17 +21,6 @@ static constexpr int kStartTimeoutMs = 20000;
 // slow enough to leave the game the processor under a parallel test run.
 static constexpr int kScreenPollMs = 250;
 
-static std::string freeDisplay() {
-    // Every test process takes a display of its own, so end-to-end tests may run side by side.
-    for (int n = 90 + getpid() % 500;; ++n) {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        struct stat info;
-        if (stat(lock.c_str(), &info) != 0) {
-            return ":" + std::to_string(n);
-        }
-    }
-}
-
 static std::string runAndRead(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -49,23 +38,64 @@ static std::string runAndRead(const std::string& command) {
     return output;
 }
 
-static bool socketReady(const std::string& display) {
-    struct stat info;
-    return stat(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), &info) == 0;
-}
-
-XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv)
-    : gameDir_(dir), shotPath_(dir + "/last-shot.png") {
-    display_ = freeDisplay();
+// Xvfb picks a free display itself and names it on a pipe once it accepts clients: test
+// processes running side by side cannot pick the same one.
+bool XGame::startXvfb(const XScreen& xScreen) {
+    int announced[2];
+    if (pipe(announced) != 0) {
+        return false;
+    }
+    std::string size = std::to_string(xScreen.width) + "x" + std::to_string(xScreen.height) + "x24";
+    std::string fd = std::to_string(announced[1]);
     xvfb_ = fork();
     if (xvfb_ == 0) {
+        close(announced[0]);
         freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-noreset",
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int waited = 0; !socketReady(display_) && waited < kStartTimeoutMs; waited += kPollMs) {
+    close(announced[1]);
+    std::string number;
+    char c;
+    while (read(announced[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(announced[0]);
+    display_ = ":" + number;
+    return xvfb_ > 0 && !number.empty();
+}
+
+// openbox as a desktop runs it; the game is started once it manages the screen.
+bool XGame::startWindowManager() {
+    windowManager_ = fork();
+    if (windowManager_ == 0) {
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("HOME", gameDir_.c_str(), 1); // its settings and cache stay in the scratch dir
+        freopen("/dev/null", "w", stderr);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int waited = 0; waited < kStartTimeoutMs; waited += kPollMs) {
+        if (runAndRead("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                .find("window id") != std::string::npos) {
+            return true;
+        }
         usleep(kPollMs * 1000);
+    }
+    return false;
+}
+
+XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
+             const XScreen& xScreen)
+    : gameDir_(dir), shotPath_(dir + "/last-shot.png") {
+    if (!startXvfb(xScreen)) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return;
+    }
+    if (xScreen.windowManager && !startWindowManager()) {
+        ADD_FAILURE() << "openbox did not start on " << display_;
+        return;
     }
     game_ = fork();
     if (game_ == 0) {
@@ -97,6 +127,10 @@ XGame::~XGame() {
     if (game_ > 0 && running()) {
         kill(game_, SIGKILL);
         waitpid(game_, nullptr, 0);
+    }
+    if (windowManager_ > 0) {
+        kill(windowManager_, SIGTERM);
+        waitpid(windowManager_, nullptr, 0);
     }
     if (xvfb_ > 0) {
         kill(xvfb_, SIGTERM);
@@ -227,6 +261,16 @@ std::string XGame::drawingWindow() {
                                     " | head -n 1");
     }
     return drawingWindow_;
+}
+
+SDL_Rect XGame::windowArea() {
+    auto number = [this](const std::string& property) {
+        std::string value = windowProperty(windowId_, property);
+        return value.empty() ? 0 : std::stoi(value);
+    };
+    return SDL_Rect{static_cast<Sint16>(number("Absolute upper-left X")),
+                    static_cast<Sint16>(number("Absolute upper-left Y")),
+                    static_cast<Uint16>(number("Width")), static_cast<Uint16>(number("Height"))};
 }
 
 bool XGame::running() {

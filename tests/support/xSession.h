@@ -20,10 +20,20 @@ using Picture = std::unique_ptr<SDL_Surface, FreeSurface>;
 // Whether a capture shows what the test waits for.
 using ScreenTest = std::function<bool(SDL_Surface*)>;
 
+// The X screen a game runs on: Xvfb's size, and whether a window manager runs on it (SDL 2
+// needs one to show fullscreen as players see it).
+struct XScreen {
+    int width = 640;
+    int height = 480;
+    bool windowManager = false; // openbox, started before the game
+};
+
 class XGame {
   public:
-    // Starts Xvfb, then the game in dir; waits until its window is mapped.
-    explicit XGame(const std::string& dir, const std::vector<std::string>& extraEnv = {});
+    // Starts Xvfb (and a window manager if asked), then the game in dir; waits until its window
+    // is mapped.
+    explicit XGame(const std::string& dir, const std::vector<std::string>& extraEnv = {},
+                   const XScreen& xScreen = {});
     ~XGame();
     XGame(const XGame&) = delete;
     XGame& operator=(const XGame&) = delete;
@@ -64,6 +74,9 @@ class XGame {
     std::string parentOf(const std::string& window);
     // xwininfo's account of a window: "Map State", "Override Redirect State", "Width" ...
     std::string windowProperty(const std::string& window, const std::string& property);
+    // Where the game's window stands on the screen, and its size there, from xwininfo; w 0 if
+    // it cannot tell.
+    SDL_Rect windowArea();
     // Whether the game is still running.
     bool running();
     // Sends SIGTERM and waits; returns the exit code, or -1 if it died of a signal or hung.
@@ -77,7 +90,10 @@ class XGame {
     std::string display_;
     std::string gameDir_;
     std::string shotPath_;
+    bool startXvfb(const XScreen& xScreen);
+    bool startWindowManager();
     pid_t xvfb_ = -1;
+    pid_t windowManager_ = -1;
     pid_t game_ = -1;
     int exitCode_ = -2;
     std::string windowId_;

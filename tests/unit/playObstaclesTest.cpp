@@ -6,6 +6,7 @@
 #include "play/runTimer.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/window.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -164,6 +165,11 @@ TEST_F(PlayObstaclesTest, TheCoinMayReturnOnlyOnceWhollyPastTheLeftEdge) {
 }
 
 TEST_F(PlayObstaclesTest, TheCoinSpinsThroughItsSixteenFrames) {
+    // A screen and a sheet of their own: the coin is drawn as in play, parked off the screen.
+    SDL_Surface* const playScreen = screen;
+    SDL_Surface* const playSheet = coinSheet;
+    coinSheet = testing_support::makeSheet(128, 128); // before the screen: no video mode to match
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     ScriptedDice::install(std::vector<int>(40, 0));
     for (int drawn = 0; drawn < 40; ++drawn) {
         prepareCoin();
@@ -171,7 +177,11 @@ TEST_F(PlayObstaclesTest, TheCoinSpinsThroughItsSixteenFrames) {
         EXPECT_EQ(coin.box.w, 32);
         EXPECT_EQ(coin.box.h, 32);
         EXPECT_EQ(coin.picture, coinSheet);
-        drawSprite(coin); // off screen, no screen: only the frame steps
+        drawSprite(coin);
     }
     EXPECT_EQ(coin.frame, 40 % 16);
+    SDL_FreeSurface(coinSheet);
+    SDL_FreeSurface(screen);
+    coinSheet = playSheet;
+    screen = playScreen;
 }

@@ -104,23 +104,36 @@ TEST_F(MainLoop, ThePauseBackgroundIsACopyOfTheMenuBackgroundWithAnAlphaOfItsOwn
 }
 
 // Start-up encodes each picture as it loads, so no frame later holds a picture's plain pixels
-// beside its encoding; the pixel test's sheets get their masks first, from the plain pixels.
+// beside its encoding; the pixel test's sheets get their masks first, from the plain pixels. The
+// skies have no white pixel and so no key: they draw as plain copies. Only the classic library
+// encodes; on sdl12-compat the pictures draw plain, and the masks are made all the same.
 TEST_F(MainLoop, StartUpEncodesThePicturesAndMasksTheSheetsBeforeTheFirstFrame) {
     const struct {
         const char* name;
         SDL_Surface* picture;
+        bool keyed;
         bool encoded; // faded pictures are drawn from their plain pixels
         bool masked;
     } pictures[] = {
-        {"sky", backgroundPicture, true, false},   {"title", titlePicture, true, false},
-        {"menu", menuBackground, true, false},     {"player 1", player1Picture, true, true},
-        {"player 2", player2Picture, true, true},  {"heart", heartPicture, false, false},
-        {"obstacles", obstacleSheet, true, true},  {"coins", coinSheet, true, true},
-        {"pause", pauseBackground, false, false},  {"buttons", buttonSheet, true, false},
-        {"portrait", ourfacePicture, true, false},
+        {"sky", backgroundPicture, false, false, false},
+        {"title", titlePicture, true, true, false},
+        {"menu", menuBackground, false, false, false},
+        {"player 1", player1Picture, true, true, true},
+        {"player 2", player2Picture, true, true, true},
+        {"heart", heartPicture, true, false, false},
+        {"obstacles", obstacleSheet, true, true, true},
+        {"coins", coinSheet, true, true, true},
+        {"pause", pauseBackground, true, false, false},
+        {"buttons", buttonSheet, true, true, false},
+        {"portrait", ourfacePicture, true, true, false},
     };
+    const bool encodes = testing_support::libraryEncodesRunLength();
     for (const auto& picture : pictures) {
-        EXPECT_EQ((picture.picture->flags & SDL_RLEACCEL) != 0, picture.encoded) << picture.name;
+        EXPECT_EQ((picture.picture->flags & SDL_SRCCOLORKEY) != 0, picture.keyed) << picture.name;
+        if (encodes) {
+            EXPECT_EQ((picture.picture->flags & SDL_RLEACCEL) != 0, picture.encoded)
+                << picture.name;
+        }
         EXPECT_EQ(findCollisionMask(picture.picture) != nullptr, picture.masked) << picture.name;
     }
 }
