@@ -13,11 +13,10 @@
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/gameState.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
-static constexpr int kLoopForever = -1;
-static constexpr int kNoTimeLimit = -1;
 
 static void updateField() {
     advanceDifficulty();
@@ -31,12 +30,8 @@ static void updateField() {
 // The wind loops under play and the menu music stops. An ambience that cannot start is tried
 // again next frame; the game is drawn all the same.
 static void keepPlaySounds() {
-    if (Mix_Playing(kAmbienceChannel) == 0) {
-        Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
-    }
-    if (Mix_PlayingMusic() == 1) {
-        Mix_HaltMusic();
-    }
+    keepAmbienceLooping();
+    stopMusic();
 }
 
 // A character's run time stands still while it falls.

@@ -4,6 +4,7 @@
 #include "shell/assets.h"
 #include "shell/clips.h"
 #include "shell/gameState.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
@@ -15,8 +16,6 @@ static constexpr Uint8 kHeartAlpha = 100;
 static constexpr Sint16 kHeartRow = 0;
 static constexpr Sint16 kFirstX = 10; // where both characters wait before the first game
 static constexpr Sint16 kFirstY = 240;
-static constexpr int kPlayOnce = 0; // mixer loops
-static constexpr int kNoTimeLimit = -1;
 
 // The keys that steer one character.
 struct KeyBinding {
@@ -79,7 +78,7 @@ static void applyDirectionKey(Player& player, const KeyBinding& binding) {
 // ESC switches between play and pause whether or not its sound can be played. Keys released
 // during the pause are never seen, so both characters let go of everything here.
 static void togglePause() {
-    Mix_PlayChannelTimed(kAnyFreeChannel, pauseSound, kPlayOnce, kNoTimeLimit);
+    playSoundOnce(kAnyFreeChannel, pauseSound);
     gameState = gameState == STATE_PLAY ? STATE_PAUSE : STATE_PLAY;
     releaseKeys(player1);
     releaseKeys(player2);

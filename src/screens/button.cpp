@@ -5,7 +5,7 @@
 
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "screens/screenSounds.h"
+#include "shell/sound.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
 

@@ -7,7 +7,7 @@
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
-#include "screens/screenSounds.h"
+#include "shell/sound.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"

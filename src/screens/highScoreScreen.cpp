@@ -7,7 +7,7 @@
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
 #include "screens/fittedText.h"
-#include "screens/screenSounds.h"
+#include "shell/sound.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"

@@ -7,7 +7,7 @@
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "screens/centring.h"
-#include "screens/screenSounds.h"
+#include "shell/sound.h"
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/captions.h"

@@ -1,7 +1,6 @@
 // The pause screen: frozen timers, the play scene dissolving into the sky, and the way back.
 #include "screens/pauseScreen.h"
 
-#include <SDL_mixer.h>
 #include <cmath>
 
 #include "play/runTimer.h"
@@ -10,6 +9,7 @@
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 Button backButton;
@@ -94,14 +94,6 @@ void handlePauseEvent() {
     }
 }
 
-// The wind stops while paused; play starts it again on its return. A halt the mixer refuses
-// leaves the wind on, and the frame is drawn anyway.
-static void silenceAmbience() {
-    if (Mix_Playing(kAmbienceChannel) != 0) {
-        Mix_HaltChannel(kAmbienceChannel);
-    }
-}
-
 static void freezeTimers() {
     timer1.pause();
     if (isTwoPlayerGame()) {
@@ -148,6 +140,7 @@ static void drawPausePicture() {
     }
 }
 
+// The wind stops while paused; play starts it again on its return.
 void pauseFrame() {
     silenceAmbience();
     freezeTimers();

@@ -8,6 +8,7 @@
 #include "scores/highScoreFile.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
@@ -297,6 +298,6 @@ void cleanUp() {
     TTF_CloseFont(font);
     font = nullptr;
     TTF_Quit();
-    Mix_CloseAudio();
+    closeSound();
     SDL_Quit();
 }

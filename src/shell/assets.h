@@ -27,11 +27,6 @@ extern Mix_Chunk* coinSound;       // a caught coin
 extern Mix_Chunk* ouchSound;       // a hit
 extern Mix_Chunk* ambienceSound;   // the wind under play
 
-constexpr int kHitChannel = 0;
-constexpr int kAmbienceChannel = 2;
-constexpr int kCoinChannel = 3;
-constexpr int kAnyFreeChannel = -1;
-
 extern const char* const kFontFile; // opened at 28 points for font, at 20 for the hint
 
 // Loads a picture converted to the screen's format, white as its colour key (none if no pixel is

@@ -1,7 +1,6 @@
 // Start-up, the main loop's pass with its dispatch by game state, and the way out.
 #include "shell/mainLoop.h"
 
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +25,8 @@
 #include "shell/clock.h"
 #include "shell/gameState.h"
 #include "shell/rendererChoice.h"
+#include "shell/sound.h"
 
-static constexpr int kMixerRate = 22050;
-static constexpr int kMixerChannels = 2;
-static constexpr int kMixerChunkSamples = 4096;
 // Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
 // which need no timer subsystem, whose thread would wake a thousand times a second for timers the
 // game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
@@ -40,21 +37,6 @@ static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
 static bool reportFailure(const char* what) {
     std::fprintf(stderr, "nubelora: %s: %s\n", what, SDL_GetError());
     return false;
-}
-
-static bool openMixer() {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
-}
-
-// A machine without a sound device still plays, silently, on SDL's dummy audio driver.
-static bool openSound() {
-    if (openMixer()) {
-        return true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return openMixer();
 }
 
 // Without an X display, SDL falls back to drawing text art in the terminal (the classic library)

@@ -17,6 +17,7 @@
 #include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/gameState.h"
 #include "shell/window.h"
 #include "testData.h"

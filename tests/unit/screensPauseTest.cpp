@@ -11,6 +11,7 @@
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
 #include "shell/window.h"
