@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "play/coin.h"
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "play/obstacles.h"
 #include "shell/assets.h"
 #include "shell/sound.h"

@@ -1,4 +1,5 @@
-// Every picture, sound, the music and the font the game loads from data/, and the one blit.
+// Every picture, sound, the music and the font the game loads from data/ (one catalogue table
+// in assets.cpp), and the one blit.
 #pragma once
 
 #include <SDL.h>
@@ -37,9 +38,9 @@ void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);
 // Blits the whole source, or its clip rectangle, with its top-left corner at (x, y). SDL's
 // result; -1 without drawing when there is no source or no screen.
 int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
-// Loads every asset, encoding each picture and masking the pixel test's sheets as it goes, then
-// the high-score table. False at the first asset that fails; SDL's error then names the file and
-// the reason.
+// Loads every asset of the catalogue in its order, encoding each picture and masking the pixel
+// test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
+// and the reason.
 bool loadFiles();
-// Normal end of the game: saves the table, releases every asset and shuts SDL down.
+// Normal end of the game: releases every asset and the captions, and shuts SDL down.
 void cleanUp();

@@ -10,10 +10,11 @@
 #include <malloc.h>
 #endif
 
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "play/playFrame.h"
 #include "play/player.h"
 #include "play/runTimer.h"
+#include "scores/highScoreFile.h"
 #include "screens/button.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
@@ -90,6 +91,7 @@ static bool loadEverything(Shell& shell) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
+    loadHighScores();
     setClips();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
@@ -263,6 +265,7 @@ void shutDown(Shell& shell) {
     destroyButtons();
     releasePausedScene();
     freeCollisionMasks();
+    saveHighScores();
     cleanUp();
     shell.nameField.destroy();
 }

@@ -6,7 +6,7 @@
 
 #include "play/coin.h"
 #include "play/collision.h"
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"

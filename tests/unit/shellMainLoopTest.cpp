@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"

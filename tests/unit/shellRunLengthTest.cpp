@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "play/collision.h"
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
 #include "shell/window.h"
