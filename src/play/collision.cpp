@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "play/coin.h"
-#include "shell/collisionMask.h"
 #include "play/obstacles.h"
 #include "shell/assets.h"
+#include "shell/collisionMask.h"
 #include "shell/sound.h"
 #include "shell/window.h"
 
@@ -95,8 +95,7 @@ static bool touches(const Player& player, const Sprite& sprite) {
 static void catchCoin(RunTimer& timer) {
     playSoundOnce(kCoinChannel, coinSound);
     timer.bonus += kCoinBonus;
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
+    parkCoin();
 }
 
 // Immunity runs in the character's own run time, which stands still while it falls or pauses.

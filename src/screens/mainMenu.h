@@ -10,16 +10,8 @@ extern Button onePlayerButton; // its click starts a one-player game; then the o
 extern Button twoPlayerButton; // its click starts a two-player game; then the two-player flag
 
 void handleMenuEvent();
+// Once a frame: music, sky, decorations, title and buttons; a click on 1P or 2P starts its game
+// here (play owns the start and the mode).
 void menuFrame();
-
-// The mode of the game now running, from the latched 1P and 2P clicks.
-inline bool isOnePlayerGame() {
-    return onePlayerButton.clicked != 0;
-}
-inline bool isTwoPlayerGame() {
-    return twoPlayerButton.clicked != 0;
-}
-
-// Game starts: reset the field, the players and their timers, and switch to play.
-void startOnePlayerGame();
-void startTwoPlayerGame();
+// Releases the labels of the menu's four buttons at the end of the game.
+void freeMenuButtons();

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "play/runTimer.h"
+#include "play/newGame.h"
+#include "play/playerSlots.h"
 #include "screens/centring.h"
-#include "screens/mainMenu.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
@@ -95,9 +95,8 @@ void handlePauseEvent() {
 }
 
 static void freezeTimers() {
-    timer1.pause();
-    if (isTwoPlayerGame()) {
-        timer2.pause();
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.pause();
     }
 }
 
@@ -148,4 +147,9 @@ void pauseFrame() {
     drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
     backButton.show();
+}
+
+void freePauseScreen() {
+    releasePausedScene();
+    backButton.destroy();
 }

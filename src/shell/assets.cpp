@@ -180,8 +180,9 @@ static constexpr Asset picture(AssetKind kind, SDL_Surface** handle, const char*
     return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr};
 }
 static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const char* file) {
-    return Asset{AssetKind::PictureCopy, file, handle, kAnySize, original,
-                 nullptr,                nullptr, nullptr};
+    Asset asset = picture(AssetKind::PictureCopy, handle, file);
+    asset.copyOf = original;
+    return asset;
 }
 static constexpr Asset fontFile(TTF_Font** handle, const char* file) {
     return Asset{AssetKind::Font, file, nullptr, kAnySize, nullptr, handle, nullptr, nullptr};

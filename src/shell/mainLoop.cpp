@@ -10,9 +10,9 @@
 #include <malloc.h>
 #endif
 
-#include "shell/collisionMask.h"
 #include "play/playFrame.h"
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "screens/button.h"
@@ -24,6 +24,7 @@
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/clock.h"
+#include "shell/collisionMask.h"
 #include "shell/gameState.h"
 #include "shell/rendererChoice.h"
 #include "shell/sound.h"
@@ -140,64 +141,32 @@ struct ScreenSteps {
     void (*draw)(Shell& shell);
 };
 
+// The table names every screen's own two steps. Most take nothing; the name-entry screens are
+// given the one name field the shell keeps for the whole run.
+template <void (*step)()> static void run(Shell&) {
+    step();
+}
+template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
+    step(shell.nameField);
+}
+
 static void ignoreEvent(Shell&) {}
-static void handleMenu(Shell&) {
-    handleMenuEvent();
-}
-static void handlePause(Shell&) {
-    handlePauseEvent();
-}
-static void handleHighScores(Shell&) {
-    handleHighScoresEvent();
-}
-static void handleEntry1(Shell& shell) {
-    handlePlayer1Entry(shell.nameField);
-}
-static void handleEntry2(Shell& shell) {
-    handlePlayer2Entry(shell.nameField);
-}
-
-static void handlePlay(Shell&) {
-    handlePlayer1Key();
-    if (isTwoPlayerGame()) {
-        handlePlayer2Key();
-    }
-}
-
-static void drawMenu(Shell&) {
-    menuFrame();
-}
-static void drawPlay(Shell&) {
-    playFrame();
-}
-static void drawPause(Shell&) {
-    pauseFrame();
-}
-static void drawHighScores(Shell&) {
-    showHighScores();
-}
-static void drawEntry(Shell& shell) {
-    showGameOver(shell.nameField);
-}
-static void drawQuit(Shell& shell) {
+static void requestQuit(Shell& shell) {
     shell.quitRequested = true;
 }
 
-// The game-over state is never shown: its first drawing decides whose name entry comes first.
-static void drawGameOver(Shell& shell) {
-    chooseEntryTurn();
-    showGameOver(shell.nameField);
-}
-
 static const ScreenSteps kScreens[kStateCount] = {
-    /* STATE_MENU */ {handleMenu, drawMenu},
-    /* STATE_PLAY */ {handlePlay, drawPlay},
-    /* STATE_PAUSE */ {handlePause, drawPause},
-    /* STATE_GAME_OVER: keys already go to player 1's entry */ {handleEntry1, drawGameOver},
-    /* STATE_HIGH_SCORES */ {handleHighScores, drawHighScores},
-    /* STATE_QUIT */ {ignoreEvent, drawQuit},
-    /* STATE_ENTRY_P1 */ {handleEntry1, drawEntry},
-    /* STATE_ENTRY_P2 */ {handleEntry2, drawEntry},
+    /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
+    /* STATE_PLAY */ {run<handlePlayEvent>, run<playFrame>},
+    /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
+    // Never shown: its first drawing decides whose name entry comes first. Keys already go to
+    // player 1's entry.
+    /* STATE_GAME_OVER */
+    {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
+    /* STATE_HIGH_SCORES */ {run<handleHighScoresEvent>, run<showHighScores>},
+    /* STATE_QUIT */ {ignoreEvent, requestQuit},
+    /* STATE_ENTRY_P1 */ {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P2 */ {runOnNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
 };
 
 static const ScreenSteps& currentScreen() {
@@ -241,8 +210,9 @@ static void sleepOutFrame(Uint32 frameStart) {
 // timers, and with them the immunity and the difficulty ramp, skip it as if paused.
 static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
     Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
-    timer1.skip(unrun);
-    timer2.skip(unrun);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.skip(unrun);
+    }
 }
 
 PassResult runMainLoopPass(Shell& shell) {
@@ -262,8 +232,8 @@ PassResult runMainLoopPass(Shell& shell) {
 }
 
 void shutDown(Shell& shell) {
-    destroyButtons();
-    releasePausedScene();
+    freeMenuButtons();
+    freePauseScreen();
     freeCollisionMasks();
     saveHighScores();
     cleanUp();
