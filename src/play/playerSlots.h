@@ -23,6 +23,5 @@ struct PlayerSlot {
     int gameOverScore; // and on its game-over screen; a one-player game centres both
 };
 
-// Player 1 (the single player of a one-player game), then player 2; their storage stays player1,
-// timer1, hitTime1 and player2, timer2, hitTime2.
-extern const PlayerSlot playerSlots[kMaxPlayers];
+// The storage behind the slots stays player1, timer1, hitTime1 and player2, timer2, hitTime2.
+extern const PlayerSlot playerSlots[kMaxPlayers]; // player 1 (or the single player), player 2

@@ -1,11 +1,8 @@
 // The main menu: its two views of buttons, the d-key decorations and the start of every game.
 #include "screens/mainMenu.h"
 
-#include "play/coin.h"
-#include "play/collision.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
-#include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"

@@ -6,8 +6,8 @@
 extern Sint32 decorationsOn;   // the d key's flying decorations; kept for the whole run
 extern Button startButton;     // its click opens the mode choice
 extern Button exitButton;      // its click ends the game
-extern Button onePlayerButton; // its click starts a one-player game; then the one-player flag
-extern Button twoPlayerButton; // its click starts a two-player game; then the two-player flag
+extern Button onePlayerButton; // its click starts a one-player game; stays clicked through it
+extern Button twoPlayerButton; // its click starts a two-player game; stays clicked through it
 
 void handleMenuEvent();
 // Once a frame: music, sky, decorations, title and buttons; a click on 1P or 2P starts its game
