@@ -228,11 +228,15 @@ void Pilot::letGo() {
     }
 }
 
+void waitOutNameEntryGuard(XGame& game) {
+    game.waitMs(static_cast<int>(kNameEntryGuardMs) + kRetryMs);
+}
+
 Picture enterName(XGame& game, const GameLook& look, const std::string& name,
                   bool (*screen)(const GameLook&, SDL_Surface*), const std::string& keepAs) {
-    // The screen takes no keys in its first half second; then a letter key steering a character
-    // as the game ended may still have reached the field.
-    game.waitMs(static_cast<int>(kNameEntryGuardMs) + kRetryMs);
+    // After the guard, a letter key steering a character as the game ended may still have
+    // reached the field.
+    waitOutNameEntryGuard(game);
     for (int i = 0; i < kLongestName; ++i) {
         game.key("BackSpace");
     }

@@ -102,6 +102,9 @@ class Pilot {
     bool sidewaysHeld_ = false;
 };
 
+// A name screen takes no keys in its first half second: waits that out, with a little to spare.
+void waitOutNameEntryGuard(testing_support::XGame& game);
+
 // Types name on the name-entry screen that screen recognises, waits until it shows centred
 // below the prompt and keeps that capture as keepAs unless that is empty; returns it, or null.
 Picture enterName(testing_support::XGame& game, const GameLook& look, const std::string& name,

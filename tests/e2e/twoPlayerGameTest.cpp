@@ -179,6 +179,8 @@ bool TwoPlayerGame::playAnotherGame(XGame& game) {
     if (!playUntilBothAreOut(game, hearts)) {
         return false;
     }
+    // No name this time: Enter leaves each name screen once it takes keys.
+    waitOutNameEntryGuard(game);
     game.key("Return");
     auto nextScreen = [&](SDL_Surface* s) {
         return isHighScores(look, s) ||
@@ -187,6 +189,7 @@ bool TwoPlayerGame::playAnotherGame(XGame& game) {
     };
     Picture next = game.waitForScreen(nextScreen, kScreenTimeoutMs);
     if (next != nullptr && !isHighScores(look, next.get())) {
+        waitOutNameEntryGuard(game);
         game.key("Return");
     }
     EXPECT_NE(
