@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
@@ -271,6 +272,18 @@ std::string ScratchGameDir::read(const std::string& file) const {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+std::set<std::string> ScratchGameDir::tableFiles() const {
+    std::set<std::string> names;
+    DIR* listing = opendir((root + "/data").c_str());
+    while (dirent* item = readdir(listing)) {
+        if (std::string(item->d_name).rfind("high_score", 0) == 0) {
+            names.insert(item->d_name);
+        }
+    }
+    closedir(listing);
+    return names;
 }
 
 ScratchGameDir::Enter::Enter(const ScratchGameDir& dir) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <deque>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct ScratchGameDir {
     void remove(const std::string& file) const;
     void write(const std::string& file, const std::string& contents) const;
     std::string read(const std::string& file) const;
+    // The names in data/ that belong to the high-score table (every asset link left out).
+    std::set<std::string> tableFiles() const;
     // Runs the game's code with this directory as the working directory, then returns.
     struct Enter {
         std::string previous;

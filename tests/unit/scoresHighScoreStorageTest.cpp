@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -88,19 +87,6 @@ struct Place {
     std::string table() const { return dir.data("high_score.txt"); }
     std::string shared() const { return dir.root + "/shared"; }
 };
-
-// The table's own files in data/ (every asset link left out).
-std::set<std::string> tableFilesIn(const ScratchGameDir& dir) {
-    std::set<std::string> names;
-    DIR* listing = opendir((dir.root + "/data").c_str());
-    while (dirent* item = readdir(listing)) {
-        if (std::string(item->d_name).rfind("high_score", 0) == 0) {
-            names.insert(item->d_name);
-        }
-    }
-    closedir(listing);
-    return names;
-}
 
 class HighScoreStorage : public ::testing::Test, protected Place {
   protected:
@@ -361,7 +347,7 @@ TEST_F(HighScoreStorage, ASaveThatFailsPartWayLeavesTheOldTableByteForByte) {
         EXPECT_EQ(linesIn(said), 1) << said;
         EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
         EXPECT_NE(said.find("File too large"), std::string::npos) << said;
-        EXPECT_EQ(tableFilesIn(dir),
+        EXPECT_EQ(dir.tableFiles(),
                   (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}))
             << "no new file or backup is left behind";
     }

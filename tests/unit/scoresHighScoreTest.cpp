@@ -1,6 +1,5 @@
 // The high-score table's ranking and its file, including damaged and foreign files.
 #include <algorithm>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -24,19 +23,6 @@ Rows read(const std::string& text) {
     HighScoreTable table;
     readHighScores(text, table);
     return rowsOf(table);
-}
-
-// The names in data/ that belong to the table (every asset link left out).
-std::set<std::string> tableFilesIn(const ScratchGameDir& dir) {
-    std::set<std::string> names;
-    DIR* listing = opendir((dir.root + "/data").c_str());
-    while (dirent* item = readdir(listing)) {
-        if (std::string(item->d_name).rfind("high_score", 0) == 0) {
-            names.insert(item->d_name);
-        }
-    }
-    closedir(listing);
-    return names;
 }
 
 const Rows kFullTable = {{"A", 700}, {"B", 600}, {"C", 500}, {"D", 400},
@@ -226,7 +212,7 @@ TEST_F(HighScoreFileOnDisk, SavingReplacesTheFileAndLeavesOnlyItsLockBeside) {
     insertHighScore("NEW", 9);
     ASSERT_TRUE(saveHighScores(dir.data("high_score.txt").c_str()));
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#9\nOLD#1\n");
-    EXPECT_EQ(tableFilesIn(dir), (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}));
+    EXPECT_EQ(dir.tableFiles(), (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}));
 }
 
 TEST_F(HighScoreFileOnDisk, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
@@ -280,6 +266,6 @@ TEST_F(HighScoreFileOnDisk, AFailedRenameRemovesTheNewFile) {
     EXPECT_FALSE(saveHighScores(dir.data("high_score.txt").c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
     EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n#bad\n");
-    EXPECT_EQ(tableFilesIn(dir), (std::set<std::string>{"high_score.txt", "high_score.txt.bak",
-                                                        "high_score.txt.lock"}));
+    EXPECT_EQ(dir.tableFiles(), (std::set<std::string>{"high_score.txt", "high_score.txt.bak",
+                                                       "high_score.txt.lock"}));
 }
