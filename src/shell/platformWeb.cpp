@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <vector>
 
 static constexpr int kFramesPerSecond = 30;
 static constexpr Uint32 kAlphaShift = 24;
+
+// A browser's C library starts with a umask of 0777: every file the game made would have no
+// permission bits at all, and the high-score table, saved "successfully", could never be read
+// again. A desktop session's usual mask is set before anything is written.
+static constexpr mode_t kDesktopMask = 022;
+static const mode_t startingMask = umask(kDesktopMask);
 
 static bool (*framePass)(void*) = nullptr;
 static void* frameContext = nullptr;
