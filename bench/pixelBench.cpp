@@ -5,7 +5,7 @@
 
 #include "benchSupport.h"
 #include "play/collision.h"
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 #include "shell/window.h"
 #include "testSupport.h"
 

@@ -8,14 +8,15 @@
 
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
+#include "play/scrollingBackground.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"
@@ -145,8 +146,6 @@ void keepBothFlying() {
 }
 
 bool enterPlay(int level) {
-    onePlayerButton.clicked = 0;
-    twoPlayerButton.clicked = 1;
     startTwoPlayerGame();
     speedLevel = level;
     maxSprites = kFirstMaxSprites + level; // each step of the ramp adds one

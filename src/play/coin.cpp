@@ -38,6 +38,11 @@ static void maybeReenter() {
     coin.box.y = static_cast<Sint16>(nextRandom() % kEntryRows);
 }
 
+void parkCoin() {
+    coin.box.x = kCoinParkX;
+    coin.box.y = kCoinParkY;
+}
+
 void prepareCoin() {
     applyCoinLook();
     maybeReenter();

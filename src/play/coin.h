@@ -8,5 +8,7 @@ constexpr Sint16 kCoinParkY = 0;
 
 extern Sprite coin; // the one coin
 
+// Sends the coin off the screen, to its place left of the window where it waits to come back.
+void parkCoin();
 // Re-applies the coin's sheet, size and frame clip, and lets an off-screen coin re-enter.
 void prepareCoin();

@@ -4,13 +4,11 @@
 #include <algorithm>
 
 #include "play/coin.h"
-#include "play/collisionMask.h"
 #include "play/obstacles.h"
 #include "shell/assets.h"
+#include "shell/collisionMask.h"
+#include "shell/sound.h"
 #include "shell/window.h"
-
-static constexpr int kPlayOnce = 0; // mixer loops
-static constexpr int kNoTimeLimit = -1;
 
 Sint32 hitTime1 = 0;
 Sint32 hitTime2 = 0;
@@ -95,10 +93,9 @@ static bool touches(const Player& player, const Sprite& sprite) {
 
 // A caught coin pays and leaves play, with or without its jingle.
 static void catchCoin(RunTimer& timer) {
-    Mix_PlayChannelTimed(kCoinChannel, coinSound, kPlayOnce, kNoTimeLimit);
+    playSoundOnce(kCoinChannel, coinSound);
     timer.bonus += kCoinBonus;
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
+    parkCoin();
 }
 
 // Immunity runs in the character's own run time, which stands still while it falls or pauses.
@@ -115,7 +112,7 @@ static void takeHits(Player& player, const RunTimer& timer, Sint32& hitTime) {
         if (!touches(player, obstacle)) {
             continue;
         }
-        Mix_PlayChannelTimed(kHitChannel, ouchSound, kPlayOnce, kNoTimeLimit);
+        playSoundOnce(kHitChannel, ouchSound);
         --player.hearts;
         player.falling = true;
         hitTime = timer.getTicks();

@@ -13,6 +13,9 @@
 static constexpr int kSlowestSpeed = 10; // pixels per frame leftwards, at any level
 static constexpr int kSpeedSpread = 10;  // the spread of speeds at level 0; each level adds one
 static constexpr int kDriftBias = 5;     // centres the vertical drift on 0 at level 0
+// An empty field counts one sprite; play spawns while the count is below maxSprites.
+static constexpr Sint32 kEmptyFieldSprites = 1;
+static constexpr Sint32 kFirstSpeedLevel = 0;
 
 std::vector<Sprite> obstacles;
 Sint32 maxSprites = kFirstMaxSprites;
@@ -21,6 +24,18 @@ Sint32 speedLevel = 0;
 
 void appendSprite(const Sprite& sprite) {
     obstacles.push_back(sprite);
+}
+
+void clearObstacles() {
+    obstacles.clear();
+    spriteCount = kEmptyFieldSprites;
+}
+
+void resetObstacleField() {
+    difficultyInterval = kFirstDifficultyInterval;
+    clearObstacles();
+    maxSprites = kFirstMaxSprites;
+    speedLevel = kFirstSpeedLevel;
 }
 
 // The new obstacle of kind k, still at the origin and at rest.

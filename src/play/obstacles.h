@@ -16,6 +16,10 @@ extern Sint32 difficultyInterval;     // run time that must pass for the next st
 extern Sint32 speedLevel;             // feeds the velocity formulas
 
 void appendSprite(const Sprite& sprite);
+// Empties the field: no obstacle in flight.
+void clearObstacles();
+// The field of a new game: empty, two obstacles at most, speed level 0, the first step at 10 s.
+void resetObstacleField();
 // One new obstacle at the right edge on a random row, with speeds for the level.
 void spawnObstacle(int level);
 // Removes every obstacle wholly left of the window.

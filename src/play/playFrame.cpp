@@ -5,19 +5,19 @@
 
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
-#include "screens/mainMenu.h"
-#include "screens/nameEntryKeys.h"
-#include "screens/scrollingBackground.h"
+#include "play/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/gameState.h"
+#include "shell/nameEntryKeys.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
-static constexpr int kLoopForever = -1;
-static constexpr int kNoTimeLimit = -1;
 
 static void updateField() {
     advanceDifficulty();
@@ -31,25 +31,17 @@ static void updateField() {
 // The wind loops under play and the menu music stops. An ambience that cannot start is tried
 // again next frame; the game is drawn all the same.
 static void keepPlaySounds() {
-    if (Mix_Playing(kAmbienceChannel) == 0) {
-        Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
-    }
-    if (Mix_PlayingMusic() == 1) {
-        Mix_HaltMusic();
-    }
+    keepAmbienceLooping();
+    stopMusic();
 }
 
 // A character's run time stands still while it falls.
-static void timeFollowsFall(const Player& player, RunTimer& timer) {
-    if (player.falling) {
-        timer.pause();
+static void timeFollowsFall(const PlayerSlot& slot) {
+    if (slot.player.falling) {
+        slot.timer.pause();
     } else {
-        timer.unpause();
+        slot.timer.unpause();
     }
-}
-
-static bool belowWindow(const Player& player) {
-    return player.box.y > kScreenHeight;
 }
 
 // The game-over screen opens with the next pass; the keys still held for flying are not a name.
@@ -58,35 +50,32 @@ static void endGame() {
     openNameEntryKeys();
 }
 
-static void endOnePlayerGame() {
-    if (isOnePlayerGame() && player1.hearts <= 0 && belowWindow(player1)) {
-        endGame();
-        timer1.pause();
+static bool everyPlayerIsOut() {
+    for (int i = 0; i < playerCount(); ++i) {
+        if (!isOut(playerSlots[i].player)) {
+            return false;
+        }
     }
+    return true;
 }
 
-// Player 1 may already be out while player 2 flies on; the game ends once both are gone.
-static void endTwoPlayerGame() {
-    if (player2.hearts <= 0 && belowWindow(player1) && belowWindow(player2)) {
-        endGame();
-        timer1.pause();
-        timer2.pause();
-    }
-}
-
+// Player 1 may already be out while player 2 flies on; the game ends once all are gone.
 static void updateTimersAndEnd() {
-    timeFollowsFall(player1, timer1);
-    endOnePlayerGame();
-    if (isTwoPlayerGame()) {
-        timeFollowsFall(player2, timer2);
-        endTwoPlayerGame();
+    for (int i = 0; i < playerCount(); ++i) {
+        timeFollowsFall(playerSlots[i]);
+    }
+    if (playerCount() == 0 || !everyPlayerIsOut()) {
+        return;
+    }
+    endGame();
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.pause();
     }
 }
 
 static void moveEverything() {
-    movePlayer(player1);
-    if (isTwoPlayerGame()) {
-        movePlayer(player2);
+    for (int i = 0; i < playerCount(); ++i) {
+        movePlayer(playerSlots[i].player);
     }
     for (Sprite& obstacle : obstacles) {
         moveSprite(obstacle);
@@ -99,12 +88,11 @@ static bool eitherIsSpared() {
 }
 
 static void testCollisions() {
-    checkPlayerHits(player1, timer1, hitTime1);
-    if (!isTwoPlayerGame()) {
-        return;
+    for (int i = 0; i < playerCount(); ++i) {
+        const PlayerSlot& slot = playerSlots[i];
+        checkPlayerHits(slot.player, slot.timer, slot.hitTime);
     }
-    checkPlayerHits(player2, timer2, hitTime2);
-    if (!eitherIsSpared()) {
+    if (playerCount() == kMaxPlayers && !eitherIsSpared()) {
         pushPlayers();
     }
 }
@@ -114,26 +102,22 @@ static void testCollisions() {
 static void drawScene() {
     scrollBackground();
     drawSprite(coin);
-    drawPlayer(player1);
-    if (isTwoPlayerGame()) {
-        drawPlayer(player2);
+    for (int i = 0; i < playerCount(); ++i) {
+        drawPlayer(playerSlots[i].player);
     }
     for (Sprite& obstacle : obstacles) {
         drawSprite(obstacle);
     }
-    drawPlayer1Hearts();
-    if (isTwoPlayerGame()) {
-        drawPlayer2Hearts();
+    for (int i = 0; i < playerCount(); ++i) {
+        drawPlayerHearts(i);
     }
 }
 
+// One player's score stands in the middle; two stand near the edges of their hearts.
 static void drawScores() {
-    if (isOnePlayerGame()) {
-        timer1.showScore(kScoreRow, SCORE_CENTER);
-    }
-    if (isTwoPlayerGame()) {
-        timer1.showScore(kScoreRow, SCORE_LEFT_NEAR);
-        timer2.showScore(kScoreRow, SCORE_RIGHT_NEAR);
+    for (int i = 0; i < playerCount(); ++i) {
+        const PlayerSlot& slot = playerSlots[i];
+        slot.timer.showScore(kScoreRow, playerCount() == 1 ? SCORE_CENTER : slot.playScore);
     }
 }
 

@@ -1,33 +1,22 @@
 // The characters: keys held, flight inside the window, the fall and respawn, poses and hearts.
 #include "play/player.h"
 
+#include "play/newGame.h"
+#include "play/playerSlots.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
 #include "shell/gameState.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
 static constexpr int kFallStep = 10;        // a falling character drops this far per frame
 static constexpr int kFallDrift = 1;        // and drifts this far left
 static constexpr Sint16 kRespawnX = 0;
-static constexpr int kHeartSpacing = 40;
 static constexpr Uint8 kHeartAlpha = 100;
 static constexpr Sint16 kHeartRow = 0;
 static constexpr Sint16 kFirstX = 10; // where both characters wait before the first game
 static constexpr Sint16 kFirstY = 240;
-static constexpr int kPlayOnce = 0; // mixer loops
-static constexpr int kNoTimeLimit = -1;
-
-// The keys that steer one character.
-struct KeyBinding {
-    SDLKey up;
-    SDLKey down;
-    SDLKey left;
-    SDLKey right;
-};
-
-static constexpr KeyBinding kPlayer1Keys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
-static constexpr KeyBinding kPlayer2Keys = {SDLK_w, SDLK_s, SDLK_a, SDLK_d};
 
 // Both characters before the first game: at rest in the level pose, three hearts.
 static constexpr Player waitingPlayer() {
@@ -79,31 +68,44 @@ static void applyDirectionKey(Player& player, const KeyBinding& binding) {
 // ESC switches between play and pause whether or not its sound can be played. Keys released
 // during the pause are never seen, so both characters let go of everything here.
 static void togglePause() {
-    Mix_PlayChannelTimed(kAnyFreeChannel, pauseSound, kPlayOnce, kNoTimeLimit);
+    playSoundOnce(kAnyFreeChannel, pauseSound);
     gameState = gameState == STATE_PLAY ? STATE_PAUSE : STATE_PLAY;
-    releaseKeys(player1);
-    releaseKeys(player2);
+    for (const PlayerSlot& slot : playerSlots) {
+        releaseKeys(slot.player);
+    }
 }
 
-static bool isEscape() {
-    return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-           event.key.keysym.sym == SDLK_ESCAPE;
+static bool isPauseKey(const KeyBinding& binding) {
+    return binding.pause != SDLK_UNKNOWN &&
+           (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+           event.key.keysym.sym == binding.pause;
 }
 
-void handlePlayer1Key() {
-    if (isEscape()) {
+void handlePlayerKey(int slot) {
+    const PlayerSlot& own = playerSlots[slot];
+    if (isPauseKey(own.keys)) {
         if (event.type == SDL_KEYDOWN) {
             togglePause();
         } else {
-            releaseKeys(player1);
+            releaseKeys(own.player);
         }
         return;
     }
-    applyDirectionKey(player1, kPlayer1Keys);
+    applyDirectionKey(own.player, own.keys);
+}
+
+void handlePlayEvent() {
+    for (int slot = 0; slot < playerCount(); ++slot) {
+        handlePlayerKey(slot);
+    }
+}
+
+void handlePlayer1Key() {
+    handlePlayerKey(0);
 }
 
 void handlePlayer2Key() {
-    applyDirectionKey(player2, kPlayer2Keys);
+    handlePlayerKey(1);
 }
 
 void releaseKeys(Player& player) {
@@ -111,9 +113,9 @@ void releaseKeys(Player& player) {
     followKeys(player);
 }
 
-// An out character has no hearts left and is below the window; it stays there for good, so its
-// position cannot wrap round into the window however long the other player flies on.
-static bool isOut(const Player& player) {
+// It stays below the window for good, so its position cannot wrap round into the window however
+// long the other player flies on.
+bool isOut(const Player& player) {
     return player.hearts <= 0 && player.box.y > kScreenHeight;
 }
 
@@ -199,18 +201,20 @@ static void fadeHearts() {
     setPictureAlpha(heartPicture, kHeartAlpha);
 }
 
-void drawPlayer1Hearts() {
+void drawPlayerHearts(int slot) {
+    const PlayerSlot& own = playerSlots[slot];
     fadeHearts();
-    for (int i = 0; i < player1.hearts; ++i) {
-        applySurface(kHeartSpacing * i, kHeartRow, heartPicture, nullptr);
+    for (int i = 0; i < own.player.hearts; ++i) {
+        applySurface(own.hearts.firstX + own.hearts.step * i, kHeartRow, heartPicture, nullptr);
     }
 }
 
+void drawPlayer1Hearts() {
+    drawPlayerHearts(0);
+}
+
 void drawPlayer2Hearts() {
-    fadeHearts();
-    for (int i = 1; i <= player2.hearts; ++i) {
-        applySurface(kScreenWidth - kHeartSpacing * i, kHeartRow, heartPicture, nullptr);
-    }
+    drawPlayerHearts(1);
 }
 
 void resetPlayer(Player& player, Sint16 x, Sint16 y) {

@@ -17,6 +17,15 @@ struct HeldKeys {
     bool right;
 };
 
+// The keys that steer one character; pause is SDLK_UNKNOWN for a player who cannot pause.
+struct KeyBinding {
+    SDLKey up;
+    SDLKey down;
+    SDLKey left;
+    SDLKey right;
+    SDLKey pause;
+};
+
 struct Player : Sprite {
     Sint32 hearts;
     bool immune;  // no hits and no pushing; ends 2 s of run time after a hit or a start
@@ -27,6 +36,10 @@ struct Player : Sprite {
 extern Player player1; // arrow keys; the only player of a one-player game
 extern Player player2; // W/A/S/D
 
+// Every player's keys from the event record: each player's own, in player order.
+void handlePlayEvent();
+// One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
+void handlePlayerKey(int slot);
 // Player 1's keys from the event record; ESC toggles pause.
 void handlePlayer1Key();
 // Player 2's keys from the event record.
@@ -36,10 +49,14 @@ void releaseKeys(Player& player);
 // One frame of flight or fall, then the pose for it, which the collision tests and the drawing
 // of this frame both use.
 void movePlayer(Player& player);
+// Whether the character has no hearts left and has dropped below the window.
+bool isOut(const Player& player);
 // Draws the character in the pose movePlayer chose.
 void drawPlayer(Player& player);
 // The pose index for the character's motion and place.
 int choosePose(const Player& player);
+// A player's hearts, lined up from its edge of the window (0 for player 1, from the left).
+void drawPlayerHearts(int slot);
 void drawPlayer1Hearts();
 void drawPlayer2Hearts();
 // Game start for one character: three hearts, immune, still, at (x, y).

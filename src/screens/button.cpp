@@ -3,11 +3,9 @@
 
 #include <SDL_ttf.h>
 
-#include "screens/mainMenu.h"
-#include "screens/pauseScreen.h"
-#include "screens/screenSounds.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 
 GameState leftPressState = kNoPressState;
 Pointer pointer = {false, 0, 0};
@@ -140,12 +138,4 @@ void Button::destroy() {
     SDL_FreeSurface(label);
     label = nullptr;
     labelText.clear();
-}
-
-void destroyButtons() {
-    startButton.destroy();
-    exitButton.destroy();
-    onePlayerButton.destroy();
-    twoPlayerButton.destroy();
-    backButton.destroy();
 }

@@ -49,6 +49,3 @@ extern Pointer pointer; // the pointer as the mouse events have placed it
 // screen of a left press, so that a release after a screen change does not click a button of the
 // new screen.
 void notePointerEvent();
-
-// Releases the labels of the five buttons at the end of the game.
-void destroyButtons();

@@ -1,16 +1,17 @@
 // The game-over screen: the final scores, and a name entry for each score that enters the table.
 #include "screens/gameOver.h"
 
+#include "play/newGame.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
-#include "screens/mainMenu.h"
-#include "screens/nameEntryKeys.h"
-#include "screens/screenSounds.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"
+#include "shell/nameEntryKeys.h"
+#include "shell/sound.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;
@@ -20,10 +21,25 @@ static constexpr Sint16 kNewHighScoreY = 240;
 static constexpr Sint16 kEnterNameY = 280;
 static constexpr Sint16 kNoNewHighScoreY = 260;
 
+// Each player's turn at the name entry: its screen, and the heading of a two-player game's entry.
+struct EntryTurn {
+    GameState state;
+    SDL_Surface* const& heading;
+};
+
+static const EntryTurn kEntryTurns[kMaxPlayers] = {
+    {STATE_ENTRY_P1, player1HighScoreCaption},
+    {STATE_ENTRY_P2, player2HighScoreCaption},
+};
+
+static bool entersTable(int slot) {
+    return beatsTable(playerSlots[slot].timer.score);
+}
+
 void chooseEntryTurn() {
     // Player 1 goes first unless only player 2's score enters the table.
-    bool secondOnly = isTwoPlayerGame() && !beatsTable(timer1.score) && beatsTable(timer2.score);
-    gameState = secondOnly ? STATE_ENTRY_P2 : STATE_ENTRY_P1;
+    bool secondOnly = playerCount() == kMaxPlayers && !entersTable(0) && entersTable(1);
+    gameState = kEntryTurns[secondOnly ? 1 : 0].state;
 }
 
 static void showNameEntry(SDL_Surface* heading, SDL_Surface* prompt, TextInput& field) {
@@ -35,38 +51,45 @@ static void showNameEntry(SDL_Surface* heading, SDL_Surface* prompt, TextInput& 
 static void showOnePlayerResult(TextInput& field) {
     showCentred(yourScoreCaption, kYourScoreY);
     timer1.showScore(kScoresY, SCORE_CENTER);
-    if (beatsTable(timer1.score)) {
+    if (entersTable(0)) {
         showNameEntry(newHighScoreCaption, enterNameCaption, field);
     } else {
         showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
     }
 }
 
+// The scores side by side, and the name entry of the player whose turn it is, if its score enters.
 static void showTwoPlayerResult(TextInput& field) {
     showCentred(scoreCaption, kScoreCaptionY);
     showCentred(playerHeadingsCaption, kHeadingsY);
-    timer1.showScore(kScoresY, SCORE_LEFT_FAR);
-    timer2.showScore(kScoresY, SCORE_RIGHT_FAR);
-    if (gameState == STATE_ENTRY_P1 && beatsTable(timer1.score)) {
-        showNameEntry(player1HighScoreCaption, enterNameCaption2, field);
-    } else if (gameState == STATE_ENTRY_P2 && beatsTable(timer2.score)) {
-        showNameEntry(player2HighScoreCaption, enterNameCaption2, field);
-    } else {
-        showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.showScore(kScoresY, slot.gameOverScore);
     }
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        if (gameState == kEntryTurns[i].state && entersTable(i)) {
+            showNameEntry(kEntryTurns[i].heading, enterNameCaption2, field);
+            return;
+        }
+    }
+    showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
 }
 
 void showGameOver(TextInput& field) {
-    if (!isOnePlayerGame() && !isTwoPlayerGame()) {
+    if (playerCount() == 0) {
         return;
     }
     keepMusicPlaying();
     applySurface(0, 0, menuBackground, nullptr);
-    if (isOnePlayerGame()) {
+    if (playerCount() == 1) {
         showOnePlayerResult(field);
     } else {
         showTwoPlayerResult(field);
     }
+}
+
+void showGameOverOpening(TextInput& field) {
+    chooseEntryTurn();
+    showGameOver(field);
 }
 
 // Enter records the score and writes the table at once, so a later crash or a failed exit cannot
@@ -88,34 +111,41 @@ static void showTable() {
     closeNameEntryKeys();
 }
 
-void handlePlayer1Entry(TextInput& field) {
-    if (!nameEntryTakesEvent()) {
-        return;
-    }
-    if (beatsTable(timer1.score)) {
-        field.handleInput();
-    }
-    if (!isEnter()) {
-        return;
-    }
-    // A score outside the table is offered too; the table's own limit turns it away.
-    confirmEntry(field, timer1.score);
-    if (isTwoPlayerGame() && beatsTable(timer2.score)) {
-        // Player 2's screen opens: what player 1 still types or holds does not reach it.
-        gameState = STATE_ENTRY_P2;
+// The next player's screen opens when its score still enters the table (player 1's entry may just
+// have pushed it out): what this player still types or holds does not reach it.
+static void passTurnOn(int slot) {
+    int next = slot + 1;
+    if (next < playerCount() && entersTable(next)) {
+        gameState = kEntryTurns[next].state;
         openNameEntryKeys();
     } else {
         showTable();
     }
 }
 
-void handlePlayer2Entry(TextInput& field) {
-    if (!isTwoPlayerGame() || !beatsTable(timer2.score) || !nameEntryTakesEvent()) {
+// Typing, and Enter, on a player's turn. A score outside the table is offered too on Enter; the
+// table's own limit turns it away.
+static void takeEntryEvent(int slot, TextInput& field) {
+    if (entersTable(slot)) {
+        field.handleInput();
+    }
+    if (!isEnter()) {
         return;
     }
-    field.handleInput();
-    if (isEnter()) {
-        confirmEntry(field, timer2.score);
-        showTable();
+    confirmEntry(field, playerSlots[slot].timer.score);
+    passTurnOn(slot);
+}
+
+// Player 1's turn always takes Enter, which leads on to the table even without a name to enter.
+void handlePlayer1Entry(TextInput& field) {
+    if (nameEntryTakesEvent()) {
+        takeEntryEvent(0, field);
+    }
+}
+
+// Player 2's turn is there only for a score that enters the table.
+void handlePlayer2Entry(TextInput& field) {
+    if (playerCount() == kMaxPlayers && entersTable(1) && nameEntryTakesEvent()) {
+        takeEntryEvent(1, field);
     }
 }

@@ -6,6 +6,8 @@
 // The first drawing after a game: whose name entry comes first.
 void chooseEntryTurn();
 void showGameOver(TextInput& field);
+// The game-over state's drawing, the first after a game: chooses the entry turn, then shows it.
+void showGameOverOpening(TextInput& field);
 // Typing and Enter for player 1 (or the single player).
 void handlePlayer1Entry(TextInput& field);
 // Typing and Enter for player 2.

@@ -1,17 +1,16 @@
 // The main menu: its two views of buttons, the d-key decorations and the start of every game.
 #include "screens/mainMenu.h"
 
-#include "play/coin.h"
-#include "play/collision.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
-#include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
+#include "play/scrollingBackground.h"
 #include "screens/centring.h"
-#include "screens/screenSounds.h"
-#include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 Sint32 decorationsOn = 0;
@@ -34,20 +33,17 @@ static constexpr Sint16 kModeButtonY = 240;
 static constexpr Sint16 kHintX = 10;
 static constexpr int kHintBottom = 470;
 
-static constexpr Sint16 kStartX = 0;
-static constexpr Sint16 kSoloStartY = (kScreenHeight - kPlayerHeight) / 2;
-static constexpr Sint16 kPlayer1StartY = 160;
-static constexpr Sint16 kPlayer2StartY = 320;
-// An empty field counts one sprite; play spawns while the count is below maxSprites.
-static constexpr Sint32 kEmptyFieldSprites = 1;
-static constexpr Sint32 kFirstSpeedLevel = 0;
+// A click on 1P or 2P chose the mode; the game starts in this frame's drawing.
+static bool modeChosen() {
+    return onePlayerButton.clicked != 0 || twoPlayerButton.clicked != 0;
+}
 
 void handleMenuEvent() {
     startButton.handleEvent();
     exitButton.handleEvent();
     if (startButton.clicked != 0) {
         // One game at a time: once a mode is clicked, a second click in the same pass waits.
-        if (!isOnePlayerGame() && !isTwoPlayerGame()) {
+        if (!modeChosen()) {
             onePlayerButton.handleEvent();
             twoPlayerButton.handleEvent();
         }
@@ -67,8 +63,7 @@ void handleMenuEvent() {
 // The decorations are obstacles that nothing collides with; switched off, the field is emptied.
 static void flyDecorations() {
     if (decorationsOn == 0) {
-        obstacles.clear();
-        spriteCount = kEmptyFieldSprites;
+        clearObstacles();
         return;
     }
     cullObstacles();
@@ -99,8 +94,22 @@ static void showStartExitView() {
     // and with no stay of the pointer on 1P or 2P, so each visit blips again.
     onePlayerButton.clicked = 0;
     twoPlayerButton.clicked = 0;
+    clearGameMode();
     onePlayerButton.hovered = 0;
     twoPlayerButton.hovered = 0;
+}
+
+// The clicked flag of 1P or 2P stays set for the whole game; START's is cleared, so the menu opens
+// on START and EXIT when the game is over.
+static void startChosenGame() {
+    if (onePlayerButton.clicked != 0) {
+        startOnePlayerGame();
+    } else if (twoPlayerButton.clicked != 0) {
+        startTwoPlayerGame();
+    } else {
+        return;
+    }
+    startButton.clicked = 0;
 }
 
 static void showModeChoice() {
@@ -119,18 +128,14 @@ static void showModeChoice() {
     twoPlayerButton.trackPointer();
     onePlayerButton.show();
     twoPlayerButton.show();
-    if (onePlayerButton.clicked != 0) {
-        startOnePlayerGame();
-    }
-    if (twoPlayerButton.clicked != 0) {
-        startTwoPlayerGame();
-    }
+    startChosenGame();
 }
 
 void menuFrame() {
     keepMusicPlaying();
-    timer1.stop();
-    timer2.stop();
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.stop();
+    }
     scrollBackground();
     flyDecorations();
     drawTitleAndHint();
@@ -144,40 +149,9 @@ void menuFrame() {
     }
 }
 
-static void resetField() {
-    difficultyInterval = kFirstDifficultyInterval;
-    obstacles.clear();
-    spriteCount = kEmptyFieldSprites;
-    maxSprites = kFirstMaxSprites;
-    speedLevel = kFirstSpeedLevel;
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
-}
-
-static void restartTimer(RunTimer& timer) {
-    timer.score = 0;
-    timer.bonus = 0;
-    timer.start();
-}
-
-void startOnePlayerGame() {
-    gameState = STATE_PLAY;
-    resetPlayer(player1, kStartX, kSoloStartY);
-    resetField();
-    restartTimer(timer1);
-    // The two seconds of immunity at the start run from now.
-    hitTime1 = timer1.getTicks();
-    startButton.clicked = 0;
-}
-
-void startTwoPlayerGame() {
-    gameState = STATE_PLAY;
-    resetPlayer(player1, kStartX, kPlayer1StartY);
-    resetPlayer(player2, kStartX, kPlayer2StartY);
-    resetField();
-    restartTimer(timer1);
-    restartTimer(timer2);
-    hitTime1 = timer1.getTicks();
-    hitTime2 = timer2.getTicks();
-    startButton.clicked = 0;
+void freeMenuButtons() {
+    startButton.destroy();
+    exitButton.destroy();
+    onePlayerButton.destroy();
+    twoPlayerButton.destroy();
 }

@@ -1,15 +1,15 @@
 // The pause screen: frozen timers, the play scene dissolving into the sky, and the way back.
 #include "screens/pauseScreen.h"
 
-#include <SDL_mixer.h>
 #include <cmath>
 
-#include "play/runTimer.h"
+#include "play/newGame.h"
+#include "play/playerSlots.h"
 #include "screens/centring.h"
-#include "screens/mainMenu.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 Button backButton;
@@ -94,18 +94,9 @@ void handlePauseEvent() {
     }
 }
 
-// The wind stops while paused; play starts it again on its return. A halt the mixer refuses
-// leaves the wind on, and the frame is drawn anyway.
-static void silenceAmbience() {
-    if (Mix_Playing(kAmbienceChannel) != 0) {
-        Mix_HaltChannel(kAmbienceChannel);
-    }
-}
-
 static void freezeTimers() {
-    timer1.pause();
-    if (isTwoPlayerGame()) {
-        timer2.pause();
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.pause();
     }
 }
 
@@ -148,6 +139,7 @@ static void drawPausePicture() {
     }
 }
 
+// The wind stops while paused; play starts it again on its return.
 void pauseFrame() {
     silenceAmbience();
     freezeTimers();
@@ -155,4 +147,9 @@ void pauseFrame() {
     drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
     backButton.show();
+}
+
+void freePauseScreen() {
+    releasePausedScene();
+    backButton.destroy();
 }

@@ -24,3 +24,5 @@ void restartPauseFade();
 // Lets the kept scene go; the next pause keeps the screen anew. On leaving the pause, and at the
 // end of the game.
 void releasePausedScene();
+// The end of the game: the kept scene and the back button's label are let go.
+void freePauseScreen();

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "play/collisionMask.h"
-#include "scores/highScoreFile.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
+#include "shell/collisionMask.h"
 #include "shell/platform.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
@@ -68,9 +68,14 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
     return SDL_BlitSurface(source, clip, screen, &offset);
 }
 
-// Plain stdio: a browser's SDL opens files as streams it cannot read from.
+// Every file of data/ the game reads itself goes through here. Plain stdio: a browser's SDL
+// opens files as streams it cannot read from.
+static std::FILE* openDataFile(const char* file) {
+    return std::fopen(file, "rb");
+}
+
 static bool isEmptyFile(const char* file) {
-    std::FILE* stream = std::fopen(file, "rb");
+    std::FILE* stream = openDataFile(file);
     if (stream == nullptr) {
         return false;
     }
@@ -117,42 +122,105 @@ static void encodeNow(SDL_Surface* picture) {
     SDL_BlitSurface(picture, &corner, screen, &corner);
 }
 
-// For a picture that is copied before it is encoded, or only ever drawn faded (which SDL draws
-// from the plain pixels).
-static bool loadPlainPicture(SDL_Surface*& handle, const char* file, SheetSize needed = kAnySize) {
-    handle = loadImage(file);
+// What a catalogue entry is, and for a picture how it is loaded and drawn.
+enum class AssetKind {
+    EncodedPicture, // colour-keyed and run-length encoded as it loads
+    PlainPicture,   // colour-keyed, left plain: copied before it is encoded, or only drawn faded
+    MaskedSheet,    // a sheet the pixel test reads: its mask is read while the pixels are plain
+    PictureCopy,    // a second surface of a picture loaded before, so its alpha is its own
+    Font,
+    Music,
+    Chunk,
+};
+
+// One row of the catalogue: the handle it fills, the file and how it is loaded. Only the handle
+// of its kind is set.
+struct Asset {
+    AssetKind kind;
+    const char* file;
+    SDL_Surface** picture;
+    SheetSize needed;      // a picture's least size
+    SDL_Surface** copyOf;  // a copy's original
+    TTF_Font** fontHandle; // opened at kFontPoints
+    Mix_Music** music;
+    Mix_Chunk** chunk;
+};
+
+static constexpr Asset picture(AssetKind kind, SDL_Surface** handle, const char* file,
+                               SheetSize needed = kAnySize) {
+    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr};
+}
+static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const char* file) {
+    Asset asset = picture(AssetKind::PictureCopy, handle, file);
+    asset.copyOf = original;
+    return asset;
+}
+static constexpr Asset fontFile(TTF_Font** handle, const char* file) {
+    return Asset{AssetKind::Font, file, nullptr, kAnySize, nullptr, handle, nullptr, nullptr};
+}
+static constexpr Asset song(Mix_Music** handle, const char* file) {
+    return Asset{AssetKind::Music, file, nullptr, kAnySize, nullptr, nullptr, handle, nullptr};
+}
+static constexpr Asset chunk(Mix_Chunk** handle, const char* file) {
+    return Asset{AssetKind::Chunk, file, nullptr, kAnySize, nullptr, nullptr, nullptr, handle};
+}
+
+static constexpr AssetKind kEncoded = AssetKind::EncodedPicture;
+static constexpr AssetKind kPlain = AssetKind::PlainPicture;
+static constexpr AssetKind kMasked = AssetKind::MaskedSheet;
+
+// Everything the game reads from data/, in loading order; a new picture or sound is one row.
+static const Asset kCatalogue[] = {
+    picture(kEncoded, &backgroundPicture, "data/background.png", kWindowSize),
+    picture(kEncoded, &titlePicture, "data/title.png"),
+    // Copied below before it is encoded.
+    picture(kPlain, &menuBackground, "data/menu_background.png", kWindowSize),
+    picture(kMasked, &player1Picture, "data/character.png", neededSheetSize(ClipSheet::Player)),
+    picture(kMasked, &player2Picture, "data/character1.png", neededSheetSize(ClipSheet::Player)),
+    // Only ever drawn faded.
+    picture(kPlain, &heartPicture, "data/heart.png"),
+    picture(kMasked, &obstacleSheet, "data/object.png", neededSheetSize(ClipSheet::Obstacle)),
+    picture(kMasked, &coinSheet, "data/coin.png", neededSheetSize(ClipSheet::Coin)),
+    // A copy of its own, so the pause fade's alpha never touches the menu background.
+    copy(&pauseBackground, &menuBackground, "data/menu_background.png"),
+    picture(kEncoded, &buttonSheet, "data/buttonSheet.png", neededSheetSize(ClipSheet::Button)),
+    picture(kEncoded, &ourfacePicture, "data/ourface.png"),
+    fontFile(&font, kFontFile),
+    song(&backgroundMusic, "data/background_song.mp3"),
+    chunk(&pauseSound, "data/interface_sound1.wav"),
+    chunk(&clickSound, "data/interface_sound2.wav"),
+    chunk(&coinSound, "data/interface_sound3.wav"),
+    chunk(&ouchSound, "data/ouch.wav"),
+    chunk(&ambienceSound, "data/ambience.ogg"),
+};
+
+static bool loadPicture(const Asset& asset) {
+    SDL_Surface*& handle = *asset.picture;
+    handle = loadImage(asset.file);
     if (handle == nullptr) {
-        return loadFailed(file);
+        return loadFailed(asset.file);
     }
-    return holds(handle, file, needed);
-}
-
-static bool loadPicture(SDL_Surface*& handle, const char* file, SheetSize needed = kAnySize) {
-    if (!loadPlainPicture(handle, file, needed)) {
+    if (!holds(handle, asset.file, asset.needed)) {
         return false;
     }
-    encodeNow(handle);
+    if (asset.kind == AssetKind::MaskedSheet) {
+        addCollisionMask(handle);
+    }
+    if (asset.kind != AssetKind::PlainPicture) {
+        encodeNow(handle);
+    }
     return true;
 }
 
-// A sheet the pixel test reads: its transparency mask is read while the pixels are still plain
-// (reading an encoded picture decodes it whole).
-static bool loadSheet(SDL_Surface*& handle, const char* file, ClipSheet sheet) {
-    if (!loadPlainPicture(handle, file, neededSheetSize(sheet))) {
-        return false;
-    }
-    addCollisionMask(handle);
-    encodeNow(handle);
-    return true;
-}
-
-// The pause screen's own copy of a picture, made from the converted one: reading the file again
-// would decode and convert the whole picture a second time. The original is encoded only now:
-// copying an encoded picture would decode it again.
-static bool copyPicture(SDL_Surface*& handle, SDL_Surface* original, const char* file) {
+// The copy is made from the converted original: reading the file again would decode and convert
+// the whole picture a second time. The original is encoded only now: copying an encoded picture
+// would decode it again.
+static bool copyPicture(const Asset& asset) {
+    SDL_Surface* original = *asset.copyOf;
+    SDL_Surface*& handle = *asset.picture;
     handle = SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
     if (handle == nullptr) {
-        return loadFailed(file);
+        return loadFailed(asset.file);
     }
     SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
                     SDL_MapRGB(handle->format, 255, 255, 255));
@@ -160,15 +228,15 @@ static bool copyPicture(SDL_Surface*& handle, SDL_Surface* original, const char*
     return true;
 }
 
-static bool loadChunk(Mix_Chunk*& handle, const char* file) {
+static bool loadChunk(const Asset& asset) {
     // The mixer closes the file stream itself (the 1).
-    handle = Mix_LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1);
-    return handle != nullptr || loadFailed(file);
+    *asset.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.file, "rb"), 1);
+    return *asset.chunk != nullptr || loadFailed(asset.file);
 }
 
-static bool loadFont() {
-    font = TTF_OpenFont(kFontFile, kFontPoints);
-    return font != nullptr || loadFailed(kFontFile);
+static bool loadFont(const Asset& asset) {
+    *asset.fontHandle = TTF_OpenFont(asset.file, kFontPoints);
+    return *asset.fontHandle != nullptr || loadFailed(asset.file);
 }
 
 // The MP3 decoder accepts any bytes and plays silence; a song file that does not open with an ID3
@@ -176,7 +244,7 @@ static bool loadFont() {
 static bool looksLikeMp3(const char* file) {
     static constexpr Uint8 kSyncByte = 0xFF, kSyncMask = 0xE0;
     Uint8 head[3] = {0, 0, 0};
-    std::FILE* stream = std::fopen(file, "rb");
+    std::FILE* stream = openDataFile(file);
     if (stream == nullptr) {
         return false;
     }
@@ -190,84 +258,61 @@ static bool looksLikeMp3(const char* file) {
     return complete && (tagged || framed);
 }
 
-static bool loadMusic(const char* file) {
-    backgroundMusic = looksLikeMp3(file) ? Mix_LoadMUS(file) : nullptr;
-    return backgroundMusic != nullptr || loadFailed(file);
+static bool loadMusic(const Asset& asset) {
+    *asset.music = looksLikeMp3(asset.file) ? Mix_LoadMUS(asset.file) : nullptr;
+    return *asset.music != nullptr || loadFailed(asset.file);
 }
 
-static bool loadPictures() {
-    return loadPicture(backgroundPicture, "data/background.png", kWindowSize) &&
-           loadPicture(titlePicture, "data/title.png") &&
-           loadPlainPicture(menuBackground, "data/menu_background.png", kWindowSize) &&
-           loadSheet(player1Picture, "data/character.png", ClipSheet::Player) &&
-           loadSheet(player2Picture, "data/character1.png", ClipSheet::Player) &&
-           loadPlainPicture(heartPicture, "data/heart.png") &&
-           loadSheet(obstacleSheet, "data/object.png", ClipSheet::Obstacle) &&
-           loadSheet(coinSheet, "data/coin.png", ClipSheet::Coin) &&
-           // A copy of its own, so the pause fade's alpha never touches the menu background.
-           copyPicture(pauseBackground, menuBackground, "data/menu_background.png") &&
-           loadPicture(buttonSheet, "data/buttonSheet.png", neededSheetSize(ClipSheet::Button)) &&
-           loadPicture(ourfacePicture, "data/ourface.png");
-}
-
-static bool loadSounds() {
-    return loadMusic("data/background_song.mp3") &&
-           loadChunk(pauseSound, "data/interface_sound1.wav") &&
-           loadChunk(clickSound, "data/interface_sound2.wav") &&
-           loadChunk(coinSound, "data/interface_sound3.wav") &&
-           loadChunk(ouchSound, "data/ouch.wav") && loadChunk(ambienceSound, "data/ambience.ogg");
+static bool loadAsset(const Asset& asset) {
+    switch (asset.kind) {
+    case AssetKind::EncodedPicture:
+    case AssetKind::PlainPicture:
+    case AssetKind::MaskedSheet:
+        return loadPicture(asset);
+    case AssetKind::PictureCopy:
+        return copyPicture(asset);
+    case AssetKind::Font:
+        return loadFont(asset);
+    case AssetKind::Music:
+        return loadMusic(asset);
+    case AssetKind::Chunk:
+        return loadChunk(asset);
+    }
+    return false;
 }
 
 bool loadFiles() {
-    if (!loadPictures() || !loadFont() || !loadSounds()) {
-        return false;
+    for (const Asset& asset : kCatalogue) {
+        if (!loadAsset(asset)) {
+            return false;
+        }
     }
-    loadHighScores();
     return true;
 }
 
-static void freePicture(SDL_Surface*& picture) {
-    SDL_FreeSurface(picture);
-    picture = nullptr;
-}
-
-static void freeChunk(Mix_Chunk*& chunk) {
-    Mix_FreeChunk(chunk);
-    chunk = nullptr;
-}
-
-static void freePictures() {
-    freePicture(backgroundPicture);
-    freePicture(titlePicture);
-    freePicture(buttonSheet);
-    freePicture(menuBackground);
-    freePicture(heartPicture);
-    freePicture(player1Picture);
-    freePicture(player2Picture);
-    freePicture(pauseBackground);
-    freePicture(obstacleSheet);
-    freePicture(coinSheet);
-    freePicture(ourfacePicture);
-}
-
-static void freeSounds() {
-    Mix_FreeMusic(backgroundMusic);
-    backgroundMusic = nullptr;
-    freeChunk(pauseSound);
-    freeChunk(clickSound);
-    freeChunk(coinSound);
-    freeChunk(ouchSound);
-    freeChunk(ambienceSound);
+// Releases one entry and leaves its handle null; an entry never loaded is null already.
+static void freeAsset(const Asset& asset) {
+    if (asset.picture != nullptr) {
+        SDL_FreeSurface(*asset.picture);
+        *asset.picture = nullptr;
+    } else if (asset.fontHandle != nullptr) {
+        TTF_CloseFont(*asset.fontHandle);
+        *asset.fontHandle = nullptr;
+    } else if (asset.music != nullptr) {
+        Mix_FreeMusic(*asset.music);
+        *asset.music = nullptr;
+    } else if (asset.chunk != nullptr) {
+        Mix_FreeChunk(*asset.chunk);
+        *asset.chunk = nullptr;
+    }
 }
 
 void cleanUp() {
-    saveHighScores();
-    freePictures();
+    for (const Asset& asset : kCatalogue) {
+        freeAsset(asset);
+    }
     freeCaptions();
-    freeSounds();
-    TTF_CloseFont(font);
-    font = nullptr;
     TTF_Quit();
-    Mix_CloseAudio();
+    closeSound();
     SDL_Quit();
 }

@@ -1,4 +1,5 @@
-// Every picture, sound, the music and the font the game loads from data/, and the one blit.
+// Every picture, sound, the music and the font the game loads from data/ (one catalogue table
+// in assets.cpp), and the one blit.
 #pragma once
 
 #include <SDL.h>
@@ -27,11 +28,6 @@ extern Mix_Chunk* coinSound;       // a caught coin
 extern Mix_Chunk* ouchSound;       // a hit
 extern Mix_Chunk* ambienceSound;   // the wind under play
 
-constexpr int kHitChannel = 0;
-constexpr int kAmbienceChannel = 2;
-constexpr int kCoinChannel = 3;
-constexpr int kAnyFreeChannel = -1;
-
 extern const char* const kFontFile; // opened at 28 points for font, at 20 for the hint
 
 // Loads a picture converted to the screen's format, white as its colour key (none if no pixel is
@@ -42,9 +38,9 @@ void setPictureAlpha(SDL_Surface* picture, Uint8 alpha);
 // Blits the whole source, or its clip rectangle, with its top-left corner at (x, y). SDL's
 // result; -1 without drawing when there is no source or no screen.
 int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
-// Loads every asset, encoding each picture and masking the pixel test's sheets as it goes, then
-// the high-score table. False at the first asset that fails; SDL's error then names the file and
-// the reason.
+// Loads every asset of the catalogue in its order, encoding each picture and masking the pixel
+// test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
+// and the reason.
 bool loadFiles();
-// Normal end of the game: saves the table, releases every asset and shuts SDL down.
+// Normal end of the game: releases every asset and the captions, and shuts SDL down.
 void cleanUp();

@@ -1,7 +1,6 @@
 // Start-up, the main loop's pass with its dispatch by game state, and the way out.
 #include "shell/mainLoop.h"
 
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +10,11 @@
 #include <malloc.h>
 #endif
 
-#include "play/collisionMask.h"
 #include "play/playFrame.h"
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
+#include "scores/highScoreFile.h"
 #include "screens/button.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
@@ -24,13 +24,12 @@
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/clock.h"
+#include "shell/collisionMask.h"
 #include "shell/gameState.h"
 #include "shell/platform.h"
 #include "shell/rendererChoice.h"
+#include "shell/sound.h"
 
-static constexpr int kMixerRate = 22050;
-static constexpr int kMixerChannels = 2;
-static constexpr int kMixerChunkSamples = 4096;
 // Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
 // which need no timer subsystem, whose thread would wake a thousand times a second for timers the
 // game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
@@ -41,21 +40,6 @@ static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
 static bool reportFailure(const char* what) {
     std::fprintf(stderr, "nubelora: %s: %s\n", what, SDL_GetError());
     return false;
-}
-
-static bool openMixer() {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
-}
-
-// A machine without a sound device still plays, silently, on SDL's dummy audio driver.
-static bool openSound() {
-    if (openMixer()) {
-        return true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return openMixer();
 }
 
 // Without an X display, SDL falls back to drawing text art in the terminal (the classic library)
@@ -109,6 +93,7 @@ static bool loadEverything(Shell& shell) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
+    loadHighScores();
     setClips();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
@@ -157,64 +142,32 @@ struct ScreenSteps {
     void (*draw)(Shell& shell);
 };
 
+// The table names every screen's own two steps. Most take nothing; the name-entry screens are
+// given the one name field the shell keeps for the whole run.
+template <void (*step)()> static void run(Shell&) {
+    step();
+}
+template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
+    step(shell.nameField);
+}
+
 static void ignoreEvent(Shell&) {}
-static void handleMenu(Shell&) {
-    handleMenuEvent();
-}
-static void handlePause(Shell&) {
-    handlePauseEvent();
-}
-static void handleHighScores(Shell&) {
-    handleHighScoresEvent();
-}
-static void handleEntry1(Shell& shell) {
-    handlePlayer1Entry(shell.nameField);
-}
-static void handleEntry2(Shell& shell) {
-    handlePlayer2Entry(shell.nameField);
-}
-
-static void handlePlay(Shell&) {
-    handlePlayer1Key();
-    if (isTwoPlayerGame()) {
-        handlePlayer2Key();
-    }
-}
-
-static void drawMenu(Shell&) {
-    menuFrame();
-}
-static void drawPlay(Shell&) {
-    playFrame();
-}
-static void drawPause(Shell&) {
-    pauseFrame();
-}
-static void drawHighScores(Shell&) {
-    showHighScores();
-}
-static void drawEntry(Shell& shell) {
-    showGameOver(shell.nameField);
-}
-static void drawQuit(Shell& shell) {
+static void requestQuit(Shell& shell) {
     shell.quitRequested = true;
 }
 
-// The game-over state is never shown: its first drawing decides whose name entry comes first.
-static void drawGameOver(Shell& shell) {
-    chooseEntryTurn();
-    showGameOver(shell.nameField);
-}
-
 static const ScreenSteps kScreens[kStateCount] = {
-    /* STATE_MENU */ {handleMenu, drawMenu},
-    /* STATE_PLAY */ {handlePlay, drawPlay},
-    /* STATE_PAUSE */ {handlePause, drawPause},
-    /* STATE_GAME_OVER: keys already go to player 1's entry */ {handleEntry1, drawGameOver},
-    /* STATE_HIGH_SCORES */ {handleHighScores, drawHighScores},
-    /* STATE_QUIT */ {ignoreEvent, drawQuit},
-    /* STATE_ENTRY_P1 */ {handleEntry1, drawEntry},
-    /* STATE_ENTRY_P2 */ {handleEntry2, drawEntry},
+    /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
+    /* STATE_PLAY */ {run<handlePlayEvent>, run<playFrame>},
+    /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
+    // Never shown: its first drawing decides whose name entry comes first. Keys already go to
+    // player 1's entry.
+    /* STATE_GAME_OVER */
+    {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
+    /* STATE_HIGH_SCORES */ {run<handleHighScoresEvent>, run<showHighScores>},
+    /* STATE_QUIT */ {ignoreEvent, requestQuit},
+    /* STATE_ENTRY_P1 */ {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P2 */ {runOnNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
 };
 
 static const ScreenSteps& currentScreen() {
@@ -258,8 +211,9 @@ static void sleepOutFrame(Uint32 frameStart) {
 // timers, and with them the immunity and the difficulty ramp, skip it as if paused.
 static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
     Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
-    timer1.skip(unrun);
-    timer2.skip(unrun);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.skip(unrun);
+    }
 }
 
 PassResult runMainLoopPass(Shell& shell) {
@@ -279,9 +233,10 @@ PassResult runMainLoopPass(Shell& shell) {
 }
 
 void shutDown(Shell& shell) {
-    destroyButtons();
-    releasePausedScene();
+    freeMenuButtons();
+    freePauseScreen();
     freeCollisionMasks();
+    saveHighScores();
     cleanUp();
     shell.nameField.destroy();
 }

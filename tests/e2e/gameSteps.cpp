@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "screens/nameEntryKeys.h"
+#include "shell/nameEntryKeys.h"
 
 namespace e2e {
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "play/coin.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
@@ -320,7 +321,7 @@ void ReplayPlayer::onMenu() {
 void ReplayPlayer::onPlay() {
     ++playFrames_;
     if (playFrames_ == 1) {
-        heartsBefore_ = player1.hearts + (isTwoPlayerGame() ? player2.hearts : 0);
+        heartsBefore_ = player1.hearts + (playerCount() == 2 ? player2.hearts : 0);
         ++coverage_.games;
     }
     performCues(kPlayCues, round_, 1, playFrames_);
@@ -348,7 +349,7 @@ void ReplayPlayer::steerPlayers() {
         aim1 = centreY(coin.box);
     }
     steerTowards(player1, kArrows, kHomeX, aim1);
-    if (!isTwoPlayerGame()) {
+    if (playerCount() != 2) {
         return;
     }
     bool hunting = playFrames_ > flight.huntAfter2;
@@ -388,8 +389,8 @@ void ReplayPlayer::onHighScores() {
 }
 
 void ReplayPlayer::tallyGameEnd() {
-    int coins = (timer1.bonus + (isTwoPlayerGame() ? timer2.bonus : 0)) / kCoinBonus;
-    (isTwoPlayerGame() ? coverage_.twoPlayerCoins : coverage_.onePlayerCoins) += coins;
+    int coins = (timer1.bonus + (playerCount() == 2 ? timer2.bonus : 0)) / kCoinBonus;
+    (playerCount() == 2 ? coverage_.twoPlayerCoins : coverage_.onePlayerCoins) += coins;
     coverage_.heartsLost += heartsBefore_;
 }
 
@@ -403,7 +404,7 @@ void ReplayPlayer::afterPass() {
         coverage_.decorationsCleared =
             coverage_.decorationsCleared || (decorationsOn == 0 && coverage_.decorationsFlew);
     }
-    if (gameState == STATE_PLAY && isTwoPlayerGame() && touching(player1, player2) &&
+    if (gameState == STATE_PLAY && playerCount() == 2 && touching(player1, player2) &&
         !spared(player1) && !spared(player2)) {
         ++coverage_.pushFrames;
     }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "play/coin.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/randomNumbers.h"
@@ -118,6 +119,7 @@ void resetPlayState() {
     player2 = Player{};
     timer1 = RunTimer{};
     timer2 = RunTimer{};
+    playersInGame = 0;
 }
 
 SDL_Surface* makeSheet(int w, int h) {

@@ -9,6 +9,7 @@
 #include "play/obstacles.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/sound.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

@@ -6,18 +6,20 @@
 
 #include "play/coin.h"
 #include "play/collision.h"
-#include "play/collisionMask.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
+#include "play/scrollingBackground.h"
 #include "screens/mainMenu.h"
-#include "screens/nameEntryKeys.h"
-#include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/collisionMask.h"
 #include "shell/gameState.h"
+#include "shell/nameEntryKeys.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 #include "testData.h"
 #include "testSupport.h"
@@ -70,8 +72,6 @@ class PlayFrameTest : public HeadlessTest {
             *picture = nullptr;
         }
         testing_support::resetPlayState();
-        onePlayerButton.clicked = 0;
-        twoPlayerButton.clicked = 0;
         gameState = STATE_MENU;
         backgroundX = 0;
         HeadlessTest::TearDown();
@@ -79,10 +79,9 @@ class PlayFrameTest : public HeadlessTest {
 
     // The field and characters as a game start leaves them.
     void startGame(bool twoPlayers) {
-        onePlayerButton.clicked = twoPlayers ? 0 : 1;
-        twoPlayerButton.clicked = twoPlayers ? 1 : 0;
         gameState = STATE_PLAY;
         testing_support::resetPlayState();
+        playersInGame = twoPlayers ? 2 : 1;
         player1.box = SDL_Rect{0, 160, kPlayerWidth, kPlayerHeight};
         player1.picture = player1Picture;
         player1.clip = &playerClips[kPoseLevel];

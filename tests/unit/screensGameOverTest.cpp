@@ -4,15 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "play/newGame.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/gameOver.h"
 #include "screens/mainMenu.h"
-#include "screens/nameEntryKeys.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"
+#include "shell/nameEntryKeys.h"
 #include "shell/window.h"
 #include "testData.h"
 #include "testSupport.h"
@@ -105,8 +106,7 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
         HeadlessTest::TearDown();
     }
     void startGameOver(bool twoPlayers, const Rows& table, Sint32 score1, Sint32 score2) {
-        onePlayerButton.clicked = twoPlayers ? 0 : 1;
-        twoPlayerButton.clicked = twoPlayers ? 1 : 0;
+        playersInGame = twoPlayers ? 2 : 1;
         // The table as the game has it: read from its file at start-up.
         dir.write("high_score.txt", fileOf(table));
         highScores.clear();
@@ -285,7 +285,7 @@ TEST_F(ScreensGameOverTest, TheNameFieldIsDrawnCentredUnderThePrompt) {
 
 TEST_F(ScreensGameOverTest, WithoutAModeNothingIsDrawn) {
     startGameOver(false, {}, 10, 0);
-    onePlayerButton.clicked = 0;
+    playersInGame = 0;
     gameState = STATE_ENTRY_P1;
     draw();
     EXPECT_EQ(screenPixel(kScreenWidth / 2, 85), 0x010203u);

@@ -5,13 +5,14 @@
 
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
+#include "play/scrollingBackground.h"
 #include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "screens/scrollingBackground.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
@@ -59,7 +60,8 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
         resetGame();
     }
     void TearDown() override {
-        destroyButtons();
+        freeMenuButtons();
+        backButton.destroy();
         obstacles.clear();
         for (SDL_Surface** picture :
              {&backgroundPicture, &titlePicture, &fullscreenHintCaption, &buttonSheet,
@@ -70,7 +72,8 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
         HeadlessTest::TearDown();
     }
     void resetGame() {
-        destroyButtons();
+        freeMenuButtons();
+        backButton.destroy();
         for (Button* button :
              {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton, &backButton}) {
             *button = Button{};
@@ -294,8 +297,8 @@ TEST_F(ScreensMenuTest, EachModeButtonStartsItsGameFromAFreshField) {
         frame();
 
         EXPECT_EQ(gameState, STATE_PLAY);
-        EXPECT_EQ(isOnePlayerGame(), !c.twoPlayers);
-        EXPECT_EQ(isTwoPlayerGame(), c.twoPlayers);
+        EXPECT_EQ(playerCount() == 1, !c.twoPlayers);
+        EXPECT_EQ(playerCount() == 2, c.twoPlayers);
         EXPECT_EQ(startButton.clicked, 0) << "the next menu opens with START and EXIT";
         EXPECT_TRUE(obstacles.empty());
         EXPECT_EQ(spriteCount, 1);
@@ -320,7 +323,7 @@ TEST_F(ScreensMenuTest, EachModeButtonStartsItsGameFromAFreshField) {
         // Back in the menu after the game: the mode ends and the timers stop.
         gameState = STATE_MENU;
         frame();
-        EXPECT_FALSE(isOnePlayerGame() || isTwoPlayerGame());
+        EXPECT_EQ(playerCount(), 0);
         EXPECT_FALSE(timer1.started || timer2.started);
         EXPECT_TRUE(showsStartAndExit());
     }
@@ -342,7 +345,7 @@ TEST_F(ScreensMenuTest, AStartClickInsideAModeButtonOnlyOpensTheChoice) {
         frame();
         frame();
         EXPECT_EQ(gameState, STATE_MENU);
-        EXPECT_FALSE(isOnePlayerGame() || isTwoPlayerGame());
+        EXPECT_EQ(playerCount(), 0);
         EXPECT_TRUE(onePlayerButton.clip == onePlayerButton.hoverClip ||
                     twoPlayerButton.clip == twoPlayerButton.hoverClip)
             << "the button under the pointer is highlighted";
@@ -357,8 +360,8 @@ TEST_F(ScreensMenuTest, TwoModeClicksInOnePassStartOnlyTheFirstGame) {
     click(kTwoPlayerX, kTwoPlayerY);
     frame();
     EXPECT_EQ(gameState, STATE_PLAY);
-    EXPECT_TRUE(isOnePlayerGame());
-    EXPECT_FALSE(isTwoPlayerGame()) << "exactly one mode flag is set while a game runs";
+    EXPECT_TRUE(playerCount() == 1);
+    EXPECT_FALSE(playerCount() == 2) << "exactly one mode flag is set while a game runs";
 }
 
 TEST_F(ScreensMenuTest, BackToTheMenuAtAPointExitCoversDoesNotQuit) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "play/newGame.h"
 #include "play/runTimer.h"
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
@@ -13,6 +14,7 @@
 #include "shell/clips.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
@@ -76,7 +78,7 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
     }
     void TearDown() override {
         releasePausedScene();
-        destroyButtons();
+        freePauseScreen();
         Mix_HaltChannel(-1);
         for (Mix_Chunk** chunk : {&clickSound, &ambienceSound}) {
             Mix_FreeChunk(*chunk);
@@ -176,7 +178,7 @@ TEST_F(ScreensPauseTest, TheHighlightFollowsThePointerFromFrameToFrame) {
 }
 
 TEST_F(ScreensPauseTest, ThePauseAddsNothingToEitherScore) {
-    twoPlayerButton.clicked = 1;
+    playersInGame = 2;
     timer1.start();
     timer2.start();
     ManualClock::advance(1000);

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "play/collisionMask.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
@@ -11,6 +11,7 @@
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
 #include "shell/clock.h"
+#include "shell/collisionMask.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
 #include "shell/window.h"
@@ -235,7 +236,6 @@ TEST(UnrunTime, OnlyARunningTimerSkipsTime) {
 // Stopped with Ctrl-Z (or a laptop asleep) in the middle of a game: the score, the immunity of the
 // game's start and the ramp go on as if the game had been paused.
 TEST_F(MainLoop, TimeTheGameDidNotRunIsNotFlown) {
-    onePlayerButton.clicked = 1; // as the click on 1P leaves it
     startOnePlayerGame();
     auto pass = [this] { ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue); };
     for (int frame = 0; frame < 5; ++frame) {
@@ -255,5 +255,5 @@ TEST_F(MainLoop, TimeTheGameDidNotRunIsNotFlown) {
     EXPECT_TRUE(player1.immune) << "the two seconds of the start have not run out";
     EXPECT_EQ(speedLevel, 0) << "no step of difficulty for the stopped time";
     EXPECT_LT(timer1.score, 100) << "the score drawn holds none of the stopped time";
-    onePlayerButton.clicked = 0;
+    clearGameMode();
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "play/collision.h"
-#include "play/collisionMask.h"
 #include "shell/assets.h"
 #include "shell/clips.h"
+#include "shell/collisionMask.h"
 #include "shell/window.h"
 #include "testSupport.h"
 

@@ -1,5 +1,5 @@
 // Transparency masks of the sheets the pixel test reads, and the one slow read they replace.
-#include "play/collisionMask.h"
+#include "shell/collisionMask.h"
 
 #include <cstring>
 

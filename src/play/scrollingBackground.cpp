@@ -1,5 +1,5 @@
 // The sky behind menu and play: one offset shared by both, so a game starts without a jump.
-#include "screens/scrollingBackground.h"
+#include "play/scrollingBackground.h"
 
 #include "shell/assets.h"
 

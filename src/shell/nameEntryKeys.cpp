@@ -1,5 +1,5 @@
 // Which key presses reach a name-entry screen, and the key repeat those screens alone have.
-#include "screens/nameEntryKeys.h"
+#include "shell/nameEntryKeys.h"
 
 #include <bitset>
 

@@ -1,0 +1,14 @@
+// Starting a game, and the mode of the game that runs: how many players fly in it.
+#pragma once
+
+#include <SDL.h>
+
+extern Sint32 playersInGame; // 1 or 2 from a game's start until the menu shows START and EXIT
+
+// The mode, as every part of the game asks it: 0 while no game runs, else 1 or 2.
+int playerCount();
+// Game starts: reset the field, the players and their timers, and switch to play.
+void startOnePlayerGame();
+void startTwoPlayerGame();
+// The game is over for good: the menu shows START and EXIT again.
+void clearGameMode();

@@ -1,0 +1,27 @@
+// The two players written once: each slot names one player's character, run timer, hit time and
+// keys, and where its hearts and score are drawn.
+#pragma once
+
+#include "play/player.h"
+#include "play/runTimer.h"
+
+constexpr int kMaxPlayers = 2;
+
+// Hearts line up from one edge of the window: the first at firstX, each next one step further.
+struct HeartRow {
+    int firstX;
+    int step;
+};
+
+struct PlayerSlot {
+    Player& player;
+    RunTimer& timer;
+    Sint32& hitTime;
+    KeyBinding keys;
+    HeartRow hearts;
+    int playScore;     // the score's placement in a two-player game's play
+    int gameOverScore; // and on its game-over screen; a one-player game centres both
+};
+
+// The storage behind the slots stays player1, timer1, hitTime1 and player2, timer2, hitTime2.
+extern const PlayerSlot playerSlots[kMaxPlayers]; // player 1 (or the single player), player 2

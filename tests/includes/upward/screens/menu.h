@@ -1,0 +1,2 @@
+// A screen, included from below.
+#pragma once
