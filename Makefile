@@ -44,7 +44,7 @@ SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 
 # The plain tests run last, on the classic library and then on sdl12-compat, so their summaries
 # close the output.
-test: fuzz sanitized-test unit-test compat-test
+test: fuzz sanitized-test web-test unit-test compat-test
 
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
@@ -109,7 +109,32 @@ measure-peers: bench
 	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
 
 clean:
-	@rm -rf build build-sanitized build-fuzz build-bench
+	@rm -rf build build-sanitized build-fuzz build-bench build-web
+
+# The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
+# the .wasm and the packed data/.
+.PHONY: web web-play web-test web-measure setup-web
+WEB_PORT ?= 8640
+
+setup-web:
+	@./tools/install-deps.sh web
+
+web: setup-web
+	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS)
+
+# Serves build-web/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
+web-play: web
+	@/usr/bin/python3 web/serve.py --dir build-web --port $(WEB_PORT)
+
+# The browser build's tests in headless Chromium: the replay against the desktop's recorded state
+# digests, and a whole game played with keys, kept across a reload, each screen captured.
+web-test: setup web
+	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) replay
+	@/usr/bin/python3 web/tests/webTests.py --build build-web --shots build-web/shots
+
+# The browser build's cost beside a plain JavaScript page making the same canvas updates.
+web-measure: setup web
+	@/usr/bin/python3 web/measure.py --build build-web
 
 # The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
 # It needs the play set and two packaging tools, not the tests' tools.

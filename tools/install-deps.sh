@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages one of Nubelora's jobs needs: install-deps.sh play|package|test.
-# `play` is what building and playing need; `package` adds what making the DEB needs; `test`
-# adds the tests' and measurements' tools. `install-deps.sh --list SET` prints a set's packages.
+# `play` is what building and playing need; `package` adds what making the DEB needs; `web` what
+# the browser build needs; `test` adds the tests' and measurements' tools (Chromium among them). `install-deps.sh --list SET` prints a set's packages.
 # Costs one dpkg query when everything is already there.
 set -eu
 
@@ -30,6 +30,11 @@ package_packages="
   file
 "
 
+# The browser build: Debian's Emscripten (its own clang, LLVM and node come with it).
+web_packages="
+  emscripten
+"
+
 # The tests, the sanitizers, the fuzzer, the benchmarks and the side-by-side with other games.
 test_packages="
   libgtest-dev
@@ -55,19 +60,22 @@ test_packages="
   lintian
   appstream
   man-db
+  chromium
 "
 
 usage() {
-  echo "usage: install-deps.sh [--list] play|package|test" >&2
+  echo "usage: install-deps.sh [--list] play|package|web|test" >&2
   exit 2
 }
 
-# Each set includes the ones before it: the tests build the package, the package builds the game.
+# Each set includes the ones before it: the tests build the package and the browser build, the
+# package and the browser build each build the game.
 packages_of() {
   case "$1" in
     play) echo $play_packages ;;
     package) echo $play_packages $package_packages ;;
-    test) echo $play_packages $package_packages $test_packages ;;
+    web) echo $play_packages $web_packages ;;
+    test) echo $play_packages $package_packages $web_packages $test_packages ;;
     *) usage ;;
   esac
 }

@@ -163,7 +163,8 @@ static const PushStep kPushSteps[] = {
     {true, false, -1, false}, {false, false, +1, false},
 };
 
-static Sint16& coordinate(Player& player, bool vertical) {
+// SDL 1.2 keeps positions in 16 bits, a browser's SDL in ints.
+static decltype(SDL_Rect::x)& coordinate(Player& player, bool vertical) {
     return vertical ? player.box.y : player.box.x;
 }
 
@@ -182,7 +183,7 @@ static void applyPushStep(const PushStep& step, const Noted& at1, const Noted& a
     int limit = step.vertical ? kScreenHeight : kScreenWidth;
     bool atEdge = step.direction > 0 ? otherEnd >= limit : otherStart <= 0;
     if (!atEdge) {
-        Sint16& pushed = coordinate(other, step.vertical);
+        auto& pushed = coordinate(other, step.vertical);
         pushed = static_cast<Sint16>(pushed + velocity);
         return;
     }

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "shell/platform.h"
+
 static constexpr std::size_t kChunkBytes = 64 * 1024;
 static constexpr int kMaxLinkHops = 40; // the kernel's own limit for one path
 static constexpr long kLockPollMs = 5;
@@ -228,6 +230,7 @@ static std::string replaceThrough(const std::string& path, const std::string& mo
         return why;
     }
     syncDirectoryOf(path);
+    keepWrittenFiles();
     return "";
 }
 

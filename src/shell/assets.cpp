@@ -2,11 +2,13 @@
 #include "shell/assets.h"
 
 #include <SDL_image.h>
+#include <cstdio>
 #include <string>
 
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/collisionMask.h"
+#include "shell/platform.h"
 #include "shell/sound.h"
 #include "shell/window.h"
 
@@ -35,45 +37,13 @@ Mix_Chunk* coinSound = nullptr;
 Mix_Chunk* ouchSound = nullptr;
 Mix_Chunk* ambienceSound = nullptr;
 
-// Whether any pixel of the picture shows the colour, whatever its unused byte holds.
-static bool hasColour(SDL_Surface* picture, Uint32 colour) {
-    static constexpr int kBytesPerPixel = 4;
-    if (picture->format->BytesPerPixel != kBytesPerPixel || SDL_LockSurface(picture) != 0) {
-        return true; // not worth reading: keyed as any picture
-    }
-    const SDL_PixelFormat* format = picture->format;
-    const Uint32 colourBits = format->Rmask | format->Gmask | format->Bmask;
-    bool found = false;
-    for (int y = 0; y < picture->h && !found; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
-        for (int x = 0; x < picture->w && !found; ++x) {
-            found = (row[x] & colourBits) == colour;
-        }
-    }
-    SDL_UnlockSurface(picture);
-    return found;
-}
-
 SDL_Surface* loadImage(const char* file) {
     SDL_Surface* loaded = IMG_Load(file);
     if (loaded == nullptr) {
         return nullptr;
     }
-    // Converting once here keeps every blit of a frame free of format conversion.
-    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_Surface* converted = convertWithWhiteClear(loaded);
     SDL_FreeSurface(loaded);
-    if (converted == nullptr) {
-        return nullptr;
-    }
-    // Run-length encoding skips the white runs at blit time: a full-screen keyed picture then
-    // costs a small fraction of a per-pixel key test. A picture without a single white pixel (the
-    // skies) draws the same with no key at all, as a plain copy: sdl12-compat has no run-length
-    // encoding and would otherwise test every pixel of the sky against the key, every frame.
-    Uint32 white = SDL_MapRGB(converted->format, 255, 255, 255);
-    if (hasColour(converted, white)) {
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, white);
-    }
     return converted;
 }
 
@@ -84,7 +54,7 @@ void setPictureAlpha(SDL_Surface* picture, Uint8 alpha) {
     // SDL blends run-length encoded pictures with other roundings than plain ones, so a faded
     // picture is drawn plain; an opaque one keeps (or regains) its encoding.
     Uint32 encoding = alpha == SDL_ALPHA_OPAQUE ? SDL_RLEACCEL : 0;
-    SDL_SetAlpha(picture, SDL_SRCALPHA | encoding, alpha);
+    setSurfaceAlpha(picture, SDL_SRCALPHA | encoding, alpha);
 }
 
 int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
@@ -98,18 +68,19 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
     return SDL_BlitSurface(source, clip, screen, &offset);
 }
 
-// Every file of data/ the game reads as a stream goes through here.
-static SDL_RWops* openDataFile(const char* file) {
-    return SDL_RWFromFile(file, "rb");
+// Every file of data/ the game reads itself goes through here. Plain stdio: a browser's SDL
+// opens files as streams it cannot read from.
+static std::FILE* openDataFile(const char* file) {
+    return std::fopen(file, "rb");
 }
 
 static bool isEmptyFile(const char* file) {
-    SDL_RWops* stream = openDataFile(file);
+    std::FILE* stream = openDataFile(file);
     if (stream == nullptr) {
         return false;
     }
-    bool empty = SDL_RWseek(stream, 0, RW_SEEK_END) == 0;
-    SDL_RWclose(stream);
+    bool empty = std::fgetc(stream) == EOF && !std::ferror(stream);
+    std::fclose(stream);
     return empty;
 }
 
@@ -259,7 +230,7 @@ static bool copyPicture(const Asset& asset) {
 
 static bool loadChunk(const Asset& asset) {
     // The mixer closes the file stream itself (the 1).
-    *asset.chunk = Mix_LoadWAV_RW(openDataFile(asset.file), 1);
+    *asset.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.file, "rb"), 1);
     return *asset.chunk != nullptr || loadFailed(asset.file);
 }
 
@@ -273,12 +244,12 @@ static bool loadFont(const Asset& asset) {
 static bool looksLikeMp3(const char* file) {
     static constexpr Uint8 kSyncByte = 0xFF, kSyncMask = 0xE0;
     Uint8 head[3] = {0, 0, 0};
-    SDL_RWops* stream = openDataFile(file);
+    std::FILE* stream = openDataFile(file);
     if (stream == nullptr) {
         return false;
     }
-    bool complete = SDL_RWread(stream, head, 1, sizeof head) == sizeof head;
-    SDL_RWclose(stream);
+    bool complete = std::fread(head, 1, sizeof head, stream) == sizeof head;
+    std::fclose(stream);
     bool tagged = head[0] == 'I' && head[1] == 'D' && head[2] == '3';
     bool framed = head[0] == kSyncByte && (head[1] & kSyncMask) == kSyncMask;
     if (complete && !tagged && !framed) {

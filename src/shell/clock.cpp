@@ -1,8 +1,10 @@
 // The game's clock: SDL's own unless a test has installed one.
 #include "shell/clock.h"
 
+#include "shell/platform.h"
+
 static TickSource tickSource = SDL_GetTicks;
-static DelaySink delaySink = SDL_Delay;
+static DelaySink delaySink = sleepMs;
 
 Uint32 gameTicks() {
     return tickSource();
@@ -14,7 +16,7 @@ void gameDelay(Uint32 ms) {
 
 void setClock(TickSource ticks, DelaySink delay) {
     tickSource = ticks != nullptr ? ticks : SDL_GetTicks;
-    delaySink = delay != nullptr ? delay : SDL_Delay;
+    delaySink = delay != nullptr ? delay : sleepMs;
 }
 
 Uint32 unrunTime(Uint32 lastPassStart, Uint32 passStart, Uint32 framePeriodMs) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/assets.h"
+#include "shell/platform.h"
 
 std::vector<CollisionMask> collisionMasks;
 
@@ -31,7 +32,7 @@ static bool keyedPixel(const SDL_Surface* surface, int x, int y) {
     int bytesPerPixel = surface->format->BytesPerPixel;
     const Uint8* address =
         static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytesPerPixel;
-    return rawPixel(address, bytesPerPixel) == surface->format->colorkey;
+    return isClearPixel(surface->format, rawPixel(address, bytesPerPixel));
 }
 
 static bool inside(const SDL_Surface* surface, int x, int y) {

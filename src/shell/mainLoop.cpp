@@ -26,6 +26,7 @@
 #include "shell/clock.h"
 #include "shell/collisionMask.h"
 #include "shell/gameState.h"
+#include "shell/platform.h"
 #include "shell/rendererChoice.h"
 #include "shell/sound.h"
 
@@ -240,21 +241,35 @@ void shutDown(Shell& shell) {
     shell.nameField.destroy();
 }
 
+// The run as the frames see it: in a browser they go on after runGame has returned.
+struct GameRun {
+    Shell shell;
+    int result;
+};
+
+// One frame; false once the game has ended, with the process result in the run.
+static bool playOnePass(void* context) {
+    GameRun& run = *static_cast<GameRun*>(context);
+    PassResult result = runMainLoopPass(run.shell);
+    if (result == PassResult::Quit) {
+        shutDown(run.shell);
+        run.result = 0;
+        return false;
+    }
+    if (result == PassResult::Failed) {
+        reportFailure("the display failed");
+        run.shell.nameField.destroy();
+        run.result = 1;
+        return false;
+    }
+    return true;
+}
+
 int runGame() {
-    Shell shell{};
-    if (!startUp(shell)) {
+    static GameRun run{};
+    if (!startUp(run.shell)) {
         return 1;
     }
-    for (;;) {
-        PassResult result = runMainLoopPass(shell);
-        if (result == PassResult::Quit) {
-            shutDown(shell);
-            return 0;
-        }
-        if (result == PassResult::Failed) {
-            reportFailure("the display failed");
-            shell.nameField.destroy();
-            return 1;
-        }
-    }
+    runEveryFrame(playOnePass, &run);
+    return run.result;
 }

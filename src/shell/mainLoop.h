@@ -22,5 +22,6 @@ bool startUp(Shell& shell);
 PassResult runMainLoopPass(Shell& shell);
 // Leaves after a normal quit: saves the table, releases everything.
 void shutDown(Shell& shell);
-// The whole game: returns the process result, 0 after a normal quit, 1 after a failure.
+// The whole game: returns the process result, 0 after a normal quit, 1 after a failure. In a
+// browser it returns once the frames are under way, with 0.
 int runGame();

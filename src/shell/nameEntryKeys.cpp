@@ -5,6 +5,7 @@
 
 #include "shell/clock.h"
 #include "shell/gameState.h"
+#include "shell/platform.h"
 
 static Uint32 openedAt = 0;
 // Keys whose press was ignored: their repeats are ignored too, until they are released.
@@ -13,7 +14,7 @@ static std::bitset<SDLK_LAST> ignoredKeys;
 // A key held over from before the screen opened never types, not even once it starts repeating.
 static void ignoreHeldKeys() {
     int count = 0;
-    const Uint8* held = SDL_GetKeyState(&count);
+    const Uint8* held = heldKeys(&count);
     for (int key = 0; key < count && key < SDLK_LAST; ++key) {
         ignoredKeys[key] = held[key] != 0;
     }

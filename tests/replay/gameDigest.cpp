@@ -1,6 +1,8 @@
 // The replay's fingerprints: the game's globals field by field, and the screen pixel by pixel.
 #include "gameDigest.h"
 
+#include "digestPlatform.h"
+
 #include "play/coin.h"
 #include "play/collision.h"
 #include "play/obstacles.h"
@@ -14,6 +16,7 @@
 #include "shell/assets.h"
 #include "shell/clips.h"
 #include "shell/gameState.h"
+#include "shell/platform.h"
 #include "shell/window.h"
 
 namespace replay {
@@ -139,11 +142,11 @@ static void addButton(Digest& digest, const Button& button) {
 
 // Only the fields the game reads: the rest of the record is whatever the library left there.
 static void addEvent(Digest& digest) {
-    digest.byte(event.type);
+    digest.byte(classicEventType(event.type));
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        digest.u32(static_cast<Uint32>(event.key.keysym.sym));
+        digest.u32(classicKey(event.key.keysym.sym));
         digest.u16(event.key.keysym.unicode);
         break;
     case SDL_MOUSEMOTION:
@@ -186,8 +189,9 @@ static void addField(Digest& digest) {
 static void addPictureAlphas(Digest& digest) {
     for (const SDL_Surface* picture :
          {player1Picture, player2Picture, heartPicture, pauseBackground}) {
-        digest.flag((picture->flags & SDL_SRCALPHA) != 0);
-        digest.byte(picture->format->alpha);
+        Uint8 alpha = 0;
+        digest.flag(surfaceAlpha(picture, &alpha));
+        digest.byte(alpha);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "digestPlatform.h"
 #include "gameDigest.h"
 #include "play/randomNumbers.h"
 #include "replayPlayer.h"
@@ -134,16 +135,46 @@ const char* stateName(GameState state) {
     return state >= 0 && state < kStateCount ? names[state] : "an unknown state";
 }
 
+// A browser's screens against the desktop's: how many passes look the same, and where the first
+// one that does not comes, by screen, for the record of what differs there.
+void reportScreens(const DigestFile& desktop, const DigestFile& browser) {
+    std::size_t same = 0;
+    std::vector<int> firstDifference(kStateCount, 0);
+    std::vector<int> differing(kStateCount, 0);
+    for (std::size_t i = 0; i < std::min(desktop.frames.size(), browser.frames.size()); ++i) {
+        const FrameDigest& pass = browser.frames[i];
+        if (pass.digest == desktop.frames[i].digest) {
+            ++same;
+            continue;
+        }
+        GameState state = pass.state >= 0 && pass.state < kStateCount ? pass.state : STATE_QUIT;
+        ++differing[state];
+        if (firstDifference[state] == 0) {
+            firstDifference[state] = pass.frame;
+        }
+    }
+    std::printf("replay: the screen is the desktop's at %zu of %zu passes\n", same,
+                browser.frames.size());
+    for (GameState state = 0; state < kStateCount; ++state) {
+        if (differing[state] > 0) {
+            std::printf("replay:   %s differs at %d passes, first at pass %d\n", stateName(state),
+                        differing[state], firstDifference[state]);
+        }
+    }
+}
+
 // The first pass whose state or screen differs, and which digest; then the run's length and the
-// final digests.
+// final digests. Screens count only where they are held to the desktop's.
 void compareRuns(const RunDigests& expected, const RunDigests& actual) {
+    const bool screensChecked = replay::screensCheckedAgainstDesktop();
     const std::size_t common = std::min(
         {expected.state.frames.size(), expected.screen.frames.size(), actual.state.frames.size()});
     for (std::size_t i = 0; i < common; ++i) {
         const FrameDigest& wantState = expected.state.frames[i];
         const FrameDigest& gotState = actual.state.frames[i];
         bool stateDiffers = wantState.digest != gotState.digest;
-        bool screenDiffers = expected.screen.frames[i].digest != actual.screen.frames[i].digest;
+        bool screenDiffers =
+            screensChecked && expected.screen.frames[i].digest != actual.screen.frames[i].digest;
         if (stateDiffers || screenDiffers) {
             ADD_FAILURE() << "the replay first differs at pass " << gotState.frame << " ("
                           << stateName(gotState.state) << ", recorded in "
@@ -157,10 +188,14 @@ void compareRuns(const RunDigests& expected, const RunDigests& actual) {
     }
     EXPECT_EQ(actual.state.frames.size(), expected.state.frames.size())
         << "the replay ran a different number of passes";
-    EXPECT_EQ(actual.screen.frames.size(), expected.screen.frames.size());
     EXPECT_EQ(hex(actual.state.final, 16), hex(expected.state.final, 16))
         << "the final state digest differs: the table or the saved high-score file";
-    EXPECT_EQ(hex(actual.screen.final, 16), hex(expected.screen.final, 16));
+    if (screensChecked) {
+        EXPECT_EQ(actual.screen.frames.size(), expected.screen.frames.size());
+        EXPECT_EQ(hex(actual.screen.final, 16), hex(expected.screen.final, 16));
+    } else {
+        reportScreens(expected.screen, actual.screen);
+    }
 }
 
 class Replay : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <ftw.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
@@ -180,7 +181,7 @@ std::vector<Uint32> screenPixels() {
     return pixels;
 }
 
-void pushKey(Uint8 type, SDLKey sym, Uint16 unicode) {
+void pushKey(EventType type, SDLKey sym, Uint16 unicode) {
     SDL_Event e = {};
     e.type = type;
     e.key.type = type;
@@ -190,7 +191,7 @@ void pushKey(Uint8 type, SDLKey sym, Uint16 unicode) {
     SDL_PushEvent(&e);
 }
 
-static SDL_Event mouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+static SDL_Event mouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button) {
     SDL_Event e = {};
     e.type = type;
     if (type == SDL_MOUSEMOTION) {
@@ -206,12 +207,12 @@ static SDL_Event mouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
     return e;
 }
 
-void pushMouse(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+void pushMouse(EventType type, Uint16 x, Uint16 y, Uint8 button) {
     SDL_Event e = mouseEvent(type, x, y, button);
     SDL_PushEvent(&e);
 }
 
-void setKeyEvent(Uint8 type, SDLKey sym, Uint16 unicode) {
+void setKeyEvent(EventType type, SDLKey sym, Uint16 unicode) {
     event = SDL_Event{};
     event.type = type;
     event.key.type = type;
@@ -219,7 +220,7 @@ void setKeyEvent(Uint8 type, SDLKey sym, Uint16 unicode) {
     event.key.keysym.unicode = unicode;
 }
 
-void setMouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button) {
+void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button) {
     event = mouseEvent(type, x, y, button);
 }
 
@@ -250,9 +251,15 @@ ScratchGameDir::ScratchGameDir() {
     }
 }
 
+static int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+// Removed entry by entry, links themselves rather than what they lead to; no shell is needed,
+// and a browser's build has none.
 ScratchGameDir::~ScratchGameDir() {
-    std::string command = "rm -rf '" + root + "'";
-    if (std::system(command.c_str()) != 0) {
+    static constexpr int kOpenDirectories = 16;
+    if (nftw(root.c_str(), removeEntry, kOpenDirectories, FTW_DEPTH | FTW_PHYS) != 0) {
         ADD_FAILURE() << "cannot remove " << root;
     }
 }

@@ -53,12 +53,15 @@ Uint32 screenPixel(int x, int y);
 // Every raw pixel of the screen, row by row.
 std::vector<Uint32> screenPixels();
 
+// An event's type: 8 bits in SDL 1.2, 32 in a browser's SDL.
+using EventType = decltype(SDL_Event::type);
+
 // Pushes events as the SDL queue would deliver them.
-void pushKey(Uint8 type, SDLKey sym, Uint16 unicode = 0);
-void pushMouse(Uint8 type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
+void pushKey(EventType type, SDLKey sym, Uint16 unicode = 0);
+void pushMouse(EventType type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
 // Puts one event into the shared event record, as the main loop would, without the queue.
-void setKeyEvent(Uint8 type, SDLKey sym, Uint16 unicode = 0);
-void setMouseEvent(Uint8 type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
+void setKeyEvent(EventType type, SDLKey sym, Uint16 unicode = 0);
+void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
 
 // A scratch directory holding data/ with links to every built asset; removed at destruction.
 struct ScratchGameDir {
