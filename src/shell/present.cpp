@@ -4,7 +4,7 @@
 // surface and converts the texture back onto it, two scalar passes over every pixel that cost
 // several times the game's own drawing. When the window surface already has the screen's size
 // and pixel format, one row copy into it and SDL 2's own window update show the same pixels.
-// The classic library has no SDL 2 in the process, so there SDL_Flip is all there is.
+// The classic library runs no SDL 2 video, so there SDL_Flip is all there is.
 #include "shell/present.h"
 
 #include <cstring>
@@ -40,6 +40,7 @@ constexpr int kXrgbBitsPerPixel = 32;
 constexpr Uint32 kWindowIdsSearched = 256;
 
 struct Sdl2Calls {
+    const char* (*currentVideoDriver)();
     void* (*getWindowFromId)(Uint32);
     void (*getWindowSize)(void*, int*, int*);
     Uint32 (*getWindowPixelFormat)(void*);
@@ -49,27 +50,43 @@ struct Sdl2Calls {
     int (*updateWindowSurface)(void*);
 };
 
+// The window by its number, looked up each frame: a window SDL 2 has since closed (SDL_Quit, a
+// new mode) is then no longer found, where a kept pointer would be left dangling.
 struct DirectWindow {
     Sdl2Calls calls;
-    void* window; // null: SDL_Flip shows the frames
+    Uint32 id; // 0: SDL_Flip shows the frames
 };
 
 DirectWindow direct{};
 
-template <typename Call> bool lookUp(Call& call, const char* name) {
-    call = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, name));
+// SDL 2 as sdl12-compat loaded it; RTLD_NOLOAD never brings in a library that is not there.
+constexpr const char* kSdl2Library = "libSDL2-2.0.so.0";
+
+template <typename Call> bool lookUp(void* library, Call& call, const char* name) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
     return call != nullptr;
 }
 
-// Found only where SDL 2 is loaded, which is sdl12-compat's doing: the game never links it.
-bool lookUpSdl2(Sdl2Calls& calls) {
-    return lookUp(calls.getWindowFromId, "SDL_GetWindowFromID") &&
-           lookUp(calls.getWindowSize, "SDL_GetWindowSize") &&
-           lookUp(calls.getWindowPixelFormat, "SDL_GetWindowPixelFormat") &&
-           lookUp(calls.getRenderer, "SDL_GetRenderer") &&
-           lookUp(calls.getRendererInfo, "SDL_GetRendererInfo") &&
-           lookUp(calls.getWindowSurface, "SDL_GetWindowSurface") &&
-           lookUp(calls.updateWindowSurface, "SDL_UpdateWindowSurface");
+// SDL 2 may be loaded beside the classic library too (some of SDL_mixer's decoders use it), but
+// its video runs only under sdl12-compat: the game itself never starts it.
+bool lookUpSdl2Video(Sdl2Calls& calls) {
+    // Held open once found, so SDL 2 stays mapped for as long as the game may call it.
+    static void* sdl2 = nullptr;
+    if (sdl2 == nullptr) {
+        sdl2 = dlopen(kSdl2Library, RTLD_LAZY | RTLD_NOLOAD);
+    }
+    if (sdl2 == nullptr) {
+        return false;
+    }
+    return lookUp(sdl2, calls.currentVideoDriver, "SDL_GetCurrentVideoDriver") &&
+           calls.currentVideoDriver() != nullptr &&
+           lookUp(sdl2, calls.getWindowFromId, "SDL_GetWindowFromID") &&
+           lookUp(sdl2, calls.getWindowSize, "SDL_GetWindowSize") &&
+           lookUp(sdl2, calls.getWindowPixelFormat, "SDL_GetWindowPixelFormat") &&
+           lookUp(sdl2, calls.getRenderer, "SDL_GetRenderer") &&
+           lookUp(sdl2, calls.getRendererInfo, "SDL_GetRendererInfo") &&
+           lookUp(sdl2, calls.getWindowSurface, "SDL_GetWindowSurface") &&
+           lookUp(sdl2, calls.updateWindowSurface, "SDL_UpdateWindowSurface");
 }
 
 bool isXrgb(const SDL_Surface* screen) {
@@ -99,25 +116,29 @@ bool showsScreenAsIs(const Sdl2Calls& calls, void* window, const SDL_Surface* sc
 } // namespace
 
 void findDirectWindow(const SDL_Surface* screen) {
-    direct.window = nullptr;
-    if (screen == nullptr || !isXrgb(screen) || !lookUpSdl2(direct.calls)) {
+    direct.id = 0;
+    if (screen == nullptr || !isXrgb(screen) || !lookUpSdl2Video(direct.calls)) {
         return;
     }
     for (Uint32 id = 1; id <= kWindowIdsSearched; ++id) {
         void* window = direct.calls.getWindowFromId(id);
         if (window != nullptr && showsScreenAsIs(direct.calls, window, screen)) {
-            direct.window = window;
+            direct.id = id;
             return;
         }
     }
 }
 
 bool presentsDirectly() {
-    return direct.window != nullptr;
+    return direct.id != 0;
 }
 
 static bool copyIntoWindow(const SDL_Surface* screen) {
-    Sdl2Surface* target = direct.calls.getWindowSurface(direct.window);
+    void* window = direct.calls.getWindowFromId(direct.id);
+    if (window == nullptr || !showsScreenAsIs(direct.calls, window, screen)) {
+        return false;
+    }
+    Sdl2Surface* target = direct.calls.getWindowSurface(window);
     if (target == nullptr || target->pixels == nullptr || target->w != screen->w ||
         target->h != screen->h) {
         return false;
@@ -128,14 +149,14 @@ static bool copyIntoWindow(const SDL_Surface* screen) {
     for (int y = 0; y < screen->h; ++y) {
         std::memcpy(to + y * target->pitch, from + y * screen->pitch, rowBytes);
     }
-    return direct.calls.updateWindowSurface(direct.window) == 0;
+    return direct.calls.updateWindowSurface(window) == 0;
 }
 
 int presentScreen(SDL_Surface* screen) {
-    if (direct.window != nullptr && copyIntoWindow(screen)) {
+    if (direct.id != 0 && copyIntoWindow(screen)) {
         return 0;
     }
     // The window changed under the game (or never had a plain surface): SDL 1.2's own way.
-    direct.window = nullptr;
+    direct.id = 0;
     return SDL_Flip(screen);
 }
