@@ -61,8 +61,9 @@ void blitCentred(SDL_Surface* picture, Sint16 y) {
     blit(picture, nullptr, centredX(picture->w), y);
 }
 
+// The game's own way of showing a frame, so a floor frame costs what the game's does to show.
 void flip() {
-    SDL_Flip(screen);
+    presentScreen(screen);
 }
 
 void floorSky() {

@@ -395,6 +395,51 @@ def print_table(results, names):
         print(line + "%21.2f  %s" % (ratio, verdict))
 
 
+def spread(values):
+    return "%.2f (%.2f-%.2f)" % (statistics.median(values), min(values), max(values))
+
+
+def compare_libraries(args, data, paced_binary):
+    """Only the goals of sdl12-compat against the classic library, over several rounds of both
+    in turn on one X server: medians, then the lowest and highest, of each figure and ratio."""
+    scratch = tempfile.mkdtemp(prefix="side-by-side-")
+    server, display = start_xvfb(args.cores)
+    rows = {}
+    try:
+        games = [nubelora(os.path.abspath(args.game), data, scratch),
+                 nubelora(os.path.abspath(args.game), data, scratch, "nubelora-compat",
+                          COMPAT_ENV)]
+        for _ in range(args.rounds):
+            results = {}
+            for game in games:
+                results[game.name] = measure_running(game, display, args.cores, server,
+                                                     args.seconds, scratch, None)
+            paced, _ = run_paced(paced_binary, display, args.cores, args.seconds, scratch)
+            paced_compat, _ = run_paced(paced_binary, display, args.cores, args.seconds, scratch,
+                                        COMPAT_ENV)
+            for label, unit, classic, compat, limit in library_goals(results, paced,
+                                                                     paced_compat):
+                row = rows.setdefault(label, {"unit": unit, "limit": limit, "classic": [],
+                                              "compat": [], "ratio": []})
+                row["classic"].append(classic)
+                row["compat"].append(compat)
+                row["ratio"].append(compat / classic if classic > 0 else float("inf"))
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("sdl12-compat against the classic SDL 1.2: %d round(s) on display %s, cores %s, "
+          "%.0f s a stretch; median (lowest-highest)" % (args.rounds, display,
+                                                         args.cores or "all", args.seconds))
+    print("%-24s %-7s %20s %20s %20s %8s  %s" % ("", "unit", "classic", "sdl12-compat", "ratio",
+                                                 "limit", "verdict"))
+    for label, row in rows.items():
+        verdict = "met" if statistics.median(row["ratio"]) <= row["limit"] else "NOT met"
+        print("%-24s %-7s %20s %20s %20s %8s  %s" % (label, row["unit"], spread(row["classic"]),
+                                                     spread(row["compat"]), spread(row["ratio"]),
+                                                     "<= %gx" % row["limit"], verdict))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", default=os.path.join(REPO, "build-bench", "nubelora"),
@@ -407,12 +452,17 @@ def main():
     parser.add_argument("--shots", default=None, help="a directory for a picture of each stretch")
     parser.add_argument("--paced", default=None,
                         help="the paced-frame benchmark (default: bench/pacedFrame beside the game)")
+    parser.add_argument("--libraries", action="store_true",
+                        help="only Nubelora on the two SDL 1.2s, the same figures, no peers")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="with --libraries: runs of both, for medians and spread")
     args = parser.parse_args()
     game_dir = os.path.dirname(os.path.abspath(args.game))
     data = args.data or os.path.join(game_dir, "data")
     paced_binary = args.paced or os.path.join(game_dir, "bench", "pacedFrame")
-    tools = ["Xvfb", "xdotool", "/usr/games/lbreakout2", "/usr/games/ltris",
-             "/usr/games/circuslinux", args.game, paced_binary]
+    peers = [] if args.libraries else ["/usr/games/lbreakout2", "/usr/games/ltris",
+                                       "/usr/games/circuslinux"]
+    tools = ["Xvfb", "xdotool", args.game, paced_binary] + peers
     for tool in tools + (["taskset"] if args.cores else []):
         if not shutil.which(tool):
             sys.exit("side-by-side: %s is missing (make setup / make bench)" % tool)
@@ -421,6 +471,9 @@ def main():
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
 
+    if args.libraries:
+        compare_libraries(args, data, paced_binary)
+        return
     scratch = tempfile.mkdtemp(prefix="side-by-side-")
     server, display = start_xvfb(args.cores)
     screen = None

@@ -183,7 +183,7 @@ static void handleWindowEvent(DisplayStatus& display) {
         // The new window starts black; a pause draws its picture on it again.
         keepPauseThroughNewWindow();
         toggleFullscreen(display);
-    } else if (event.type == SDL_VIDEOEXPOSE && SDL_Flip(screen) == -1) {
+    } else if (event.type == SDL_VIDEOEXPOSE && presentScreen(screen) == -1) {
         display.videoOk = false;
     }
 }
@@ -225,7 +225,7 @@ PassResult runMainLoopPass(Shell& shell) {
         return PassResult::Failed;
     }
     currentScreen().draw(shell);
-    if (SDL_Flip(screen) == -1) {
+    if (presentScreen(screen) == -1) {
         return PassResult::Failed;
     }
     sleepOutFrame(shell.frameStart);

@@ -94,6 +94,7 @@ DisplayStatus setUpWindow() {
     if (screen == nullptr) {
         return DisplayStatus{false, false};
     }
+    findDirectWindow(screen);
     SDL_WM_SetCaption(kCaption, nullptr);
     setIcon();
     return DisplayStatus{true, true};
@@ -106,5 +107,6 @@ void toggleFullscreen(DisplayStatus& display) {
         display.videoOk = false;
         return;
     }
+    findDirectWindow(screen);
     display.windowed = !display.windowed;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/present.h" // presentScreen, the flip every frame goes through
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kScreenDepth = 32;

@@ -1,0 +1,130 @@
+// A frame shown straight through SDL 2's window on sdl12-compat holds the game's pixels exactly,
+// and any window that is not a plain 640 x 480 one keeps SDL_Flip.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "shell/window.h"
+#include "testSupport.h"
+
+namespace {
+
+// The head of SDL 2's SDL_Surface, read back to see what the window was given.
+struct Sdl2Surface {
+    Uint32 flags;
+    void* format;
+    int w, h;
+    int pitch;
+    void* pixels;
+};
+
+// SDL 2 is often loaded beside the classic library too (by SDL_mixer's decoders); its video runs
+// only under sdl12-compat.
+void* sdl2Call(const char* name) {
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return sdl2 != nullptr ? dlsym(sdl2, name) : nullptr;
+}
+
+bool onSdl2Video() {
+    using DriverName = const char* (*)();
+    auto driverName = reinterpret_cast<DriverName>(sdl2Call("SDL_GetCurrentVideoDriver"));
+    return driverName != nullptr && driverName() != nullptr;
+}
+
+// sdl12-compat's one window: the first SDL 2 window there is.
+Sdl2Surface* compatWindowSurface() {
+    using FromId = void* (*)(Uint32);
+    using SurfaceOf = Sdl2Surface* (*)(void*);
+    auto fromId = reinterpret_cast<FromId>(sdl2Call("SDL_GetWindowFromID"));
+    auto surfaceOf = reinterpret_cast<SurfaceOf>(sdl2Call("SDL_GetWindowSurface"));
+    constexpr Uint32 kIdsSearched = 256;
+    for (Uint32 id = 1; id <= kIdsSearched; ++id) {
+        if (void* window = fromId(id)) {
+            return surfaceOf(window);
+        }
+    }
+    return nullptr;
+}
+
+// Every pixel a different colour, so a row out of place or a channel swapped shows.
+void paintGradient(SDL_Surface* surface) {
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        Uint32* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            row[x] = SDL_MapRGB(surface->format, static_cast<Uint8>(x), static_cast<Uint8>(y),
+                                static_cast<Uint8>(x ^ y));
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+int pixelsDiffering(const SDL_Surface* screenSurface, const Sdl2Surface* window) {
+    int differing = 0;
+    for (int y = 0; y < screenSurface->h; ++y) {
+        const Uint32* drawn = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(screenSurface->pixels) + y * screenSurface->pitch);
+        const Uint32* shown = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(window->pixels) + y * window->pitch);
+        for (int x = 0; x < screenSurface->w; ++x) {
+            differing += (drawn[x] & 0xFFFFFF) != (shown[x] & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+class Present : public testing_support::HeadlessTest {};
+
+} // namespace
+
+// The classic library has no SDL 2 and flips; sdl12-compat's software window gets the frame as
+// drawn, pixel for pixel.
+TEST_F(Present, TheWindowShowsTheFrameAsDrawn) {
+    findDirectWindow(screen);
+    EXPECT_EQ(presentsDirectly(), onSdl2Video());
+    paintGradient(screen);
+    ASSERT_EQ(presentScreen(screen), 0) << SDL_GetError();
+    if (!onSdl2Video()) {
+        return;
+    }
+    Sdl2Surface* window = compatWindowSurface();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->w, screen->w);
+    ASSERT_EQ(window->h, screen->h);
+    EXPECT_EQ(pixelsDiffering(screen, window), 0);
+}
+
+// On sdl12-compat, what the window holds is the frame as drawn, wherever it is the same size.
+void expectShownAsDrawn(const char* when) {
+    if (!onSdl2Video()) {
+        return;
+    }
+    Sdl2Surface* window = compatWindowSurface();
+    ASSERT_NE(window, nullptr) << when;
+    if (window->w == screen->w && window->h == screen->h) {
+        EXPECT_EQ(pixelsDiffering(screen, window), 0) << when;
+    } else {
+        EXPECT_FALSE(presentsDirectly()) << when << ": SDL 2 scales this window";
+    }
+}
+
+// Fullscreen on sdl12-compat is a window the size of the display that SDL 2 scales the frame
+// into; a mode the game set without looking again is checked frame by frame.
+TEST_F(Present, AWindowOfAnotherSizeIsShownTheLibrarysWay) {
+    DisplayStatus display{true, true};
+    findDirectWindow(screen);
+    toggleFullscreen(display);
+    ASSERT_TRUE(display.videoOk) << SDL_GetError();
+    paintGradient(screen);
+    EXPECT_EQ(presentScreen(screen), 0) << SDL_GetError();
+    expectShownAsDrawn("fullscreen");
+    toggleFullscreen(display);
+    ASSERT_TRUE(display.videoOk) << SDL_GetError();
+    EXPECT_EQ(presentsDirectly(), onSdl2Video()) << "windowed again";
+
+    screen = SDL_SetVideoMode(kScreenWidth / 2, kScreenHeight / 2, kScreenDepth, SDL_SWSURFACE);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    paintGradient(screen);
+    EXPECT_EQ(presentScreen(screen), 0) << SDL_GetError();
+    expectShownAsDrawn("a smaller mode");
+}
