@@ -244,7 +244,8 @@ std::string replaceWithCopy(const std::string& path, const std::string& source) 
     return replaceThrough(path, source, [&](int fd) { return copyInto(fd, source); });
 }
 
-static void sleepMs(long ms) {
+// The lock's wait is in real time, whatever clock the game's frames run on.
+static void waitBeforeRetrying(long ms) {
     struct timespec pause {
         0, ms* kNanosecondsPerMs
     };
@@ -266,7 +267,7 @@ std::string lockFile(const std::string& path, FileLock* lock) {
         if (error != EWOULDBLOCK && error != EINTR) {
             break;
         }
-        sleepMs(kLockPollMs);
+        waitBeforeRetrying(kLockPollMs);
     }
     std::string why = error == EWOULDBLOCK ? "another game kept it locked" : std::strerror(error);
     unlockFile(lock);
