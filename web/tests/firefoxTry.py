@@ -92,9 +92,10 @@ class Marionette:
         return self.send("WebDriver:ExecuteScript", {"script": script})["value"]
 
     def key(self, value, hold_ms=0):
-        self.send("WebDriver:PerformActions", {"actions": [{"type": "key", "id": "keys", "actions": [
-            {"type": "keyDown", "value": value}, {"type": "pause", "duration": hold_ms},
-            {"type": "keyUp", "value": value}]}]})
+        presses = [{"type": "keyDown", "value": value}, {"type": "pause", "duration": hold_ms},
+                   {"type": "keyUp", "value": value}]
+        self.send("WebDriver:PerformActions",
+                  {"actions": [{"type": "key", "id": "keys", "actions": presses}]})
 
     def click(self, x, y):
         """A click at (x, y) in game pixels."""
