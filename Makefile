@@ -109,7 +109,7 @@ measure-peers: bench
 	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
 
 clean:
-	@rm -rf build build-sanitized build-fuzz build-bench build-web
+	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure
 
 # The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
 # the .wasm and the packed data/.
@@ -134,6 +134,7 @@ web-test: setup web
 
 # The browser build's cost beside a plain JavaScript page making the same canvas updates.
 web-measure: setup web
+	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) measure
 	@/usr/bin/python3 web/measure.py --build build-web
 
 # The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
