@@ -12,15 +12,7 @@
 
 namespace {
 
-// The head of SDL 2's SDL_Surface and its SDL_RendererInfo, as SDL 2's stable ABI lays them out:
-// SDL 1.2's own SDL_Surface has a 16-bit pitch and cannot stand in for them.
-struct Sdl2Surface {
-    Uint32 flags;
-    void* format;
-    int w, h;
-    int pitch;
-    void* pixels;
-};
+// SDL 2's SDL_RendererInfo, as its stable ABI lays it out.
 
 constexpr int kMaxTextureFormats = 16;
 struct Sdl2RendererInfo {

@@ -4,6 +4,16 @@
 
 #include <SDL.h>
 
+// The head of SDL 2's SDL_Surface, as SDL 2's stable ABI lays it out: SDL 1.2's own SDL_Surface
+// has a 16-bit pitch and cannot stand in for it. The window's surface is read through it.
+struct Sdl2Surface {
+    Uint32 flags;
+    void* format;
+    int w, h;
+    int pitch;
+    void* pixels;
+};
+
 // Looks for the SDL 2 window a plain copy can show the screen surface in: there is one only on
 // sdl12-compat, drawing in software, with a window of the surface's own size and pixel format.
 // Called after every SDL_SetVideoMode; on the classic library it finds nothing.

@@ -3,19 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "shell/present.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
 namespace {
-
-// The head of SDL 2's SDL_Surface, read back to see what the window was given.
-struct Sdl2Surface {
-    Uint32 flags;
-    void* format;
-    int w, h;
-    int pitch;
-    void* pixels;
-};
 
 // SDL 2 is often loaded beside the classic library too (by SDL_mixer's decoders); its video runs
 // only under sdl12-compat.
