@@ -228,6 +228,18 @@ void Pilot::letGo() {
     }
 }
 
+Picture waitForPlayWithHeartsInSight(XGame& game, const GameLook& look) {
+    auto inSight = [&](SDL_Surface* s) {
+        if (!isPlay(look, s)) {
+            return false;
+        }
+        int phase = skyPhase(look, s);
+        return heartsShown(look, s, phase, kPlayer1HeartX, kPlayer1HeartStep) != kHeartsUnknown &&
+               heartsShown(look, s, phase, kPlayer2HeartX, kPlayer2HeartStep) != kHeartsUnknown;
+    };
+    return game.waitForScreen(inSight, kScreenTimeoutMs);
+}
+
 void waitOutNameEntryGuard(XGame& game) {
     game.waitMs(static_cast<int>(kNameEntryGuardMs) + kRetryMs);
 }

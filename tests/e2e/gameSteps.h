@@ -102,6 +102,9 @@ class Pilot {
     bool sidewaysHeld_ = false;
 };
 
+// Waits for a frame of play in which nothing flies over either row of hearts: an obstacle coming
+// in at the top right hides player 2's row for a few frames. Null if no such frame comes.
+Picture waitForPlayWithHeartsInSight(testing_support::XGame& game, const GameLook& look);
 // A name screen takes no keys in its first half second: waits that out, with a little to spare.
 void waitOutNameEntryGuard(testing_support::XGame& game);
 

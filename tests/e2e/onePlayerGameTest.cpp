@@ -101,8 +101,7 @@ TEST_F(OnePlayerGame, FromTheMenuThroughFlightPauseAndNameEntryToTheSavedTable) 
     ASSERT_TRUE(reachMenu(game, look, "menu.png"));
     ASSERT_TRUE(chooseMode(game, look, kOnePlayerArea, "menu-choice.png"));
     long long startedMs = nowMs();
-    Picture play =
-        game.waitForScreen([&](SDL_Surface* s) { return isPlay(look, s); }, kScreenTimeoutMs);
+    Picture play = waitForPlayWithHeartsInSight(game, look);
     ASSERT_NE(play, nullptr) << "1P did not start a game";
     int phase = skyPhase(look, play.get());
     EXPECT_EQ(heartsShown(look, play.get(), phase, kPlayer1HeartX, kPlayer1HeartStep), 3);

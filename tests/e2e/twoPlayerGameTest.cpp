@@ -210,8 +210,7 @@ TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable
     ASSERT_TRUE(reachMenu(game, look, ""));
     ASSERT_TRUE(chooseMode(game, look, kTwoPlayerArea, ""));
     long long startedMs = nowMs();
-    Picture play =
-        game.waitForScreen([&](SDL_Surface* s) { return isPlay(look, s); }, kScreenTimeoutMs);
+    Picture play = waitForPlayWithHeartsInSight(game, look);
     ASSERT_NE(play, nullptr) << "2P did not start a game";
     int phase = skyPhase(look, play.get());
     EXPECT_EQ(heartsShown(look, play.get(), phase, kPlayer1HeartX, kPlayer1HeartStep), 3);
