@@ -118,9 +118,10 @@ class TwoPlayerGame : public ::testing::Test {
     ScratchGameDir dir;
     GameLook look;
 
-    // Holds keys until player 1 stands at first and player 2 at one of seconds.
-    bool flyTo(XGame& game, const std::vector<std::string>& keys, Place first,
-               const std::vector<Place>& seconds, const char* what);
+    // Holds keys until player 1 stands at first and player 2 at one of seconds, noting the hearts
+    // of every shot on the way: a slow machine may see a player lose hearts here.
+    bool flyTo(XGame& game, TwoPlayerHearts& hearts, const std::vector<std::string>& keys,
+               Place first, const std::vector<Place>& seconds, const char* what);
     // Flies both characters until the game is over; false if it did not end.
     bool playUntilBothAreOut(XGame& game, TwoPlayerHearts& hearts);
     // A game from the menu back to the menu, names left at the default; whether it was seen
@@ -128,7 +129,8 @@ class TwoPlayerGame : public ::testing::Test {
     bool playAnotherGame(XGame& game);
 };
 
-bool TwoPlayerGame::flyTo(XGame& game, const std::vector<std::string>& keys, Place first,
+bool TwoPlayerGame::flyTo(XGame& game, TwoPlayerHearts& hearts,
+                          const std::vector<std::string>& keys, Place first,
                           const std::vector<Place>& seconds, const char* what) {
     for (const std::string& key : keys) {
         game.keyDown(key);
@@ -136,6 +138,7 @@ bool TwoPlayerGame::flyTo(XGame& game, const std::vector<std::string>& keys, Pla
     // Held keys bring a character back to its corner even after a hit and a respawn.
     Picture shot = game.waitForScreen(
         [&](SDL_Surface* s) {
+            hearts.note(look, s);
             if (!characterAt(look, s, 1, first.x, first.y)) {
                 return false;
             }
@@ -226,14 +229,14 @@ TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable
 
     // The arrow keys fly player 1 alone: player 2 stays at its start (or, hit meanwhile, where
     // it comes back). Then W/A/S/D fly player 2 as well.
-    flyTo(game, {"Right", "Up"}, kTopRight, {kPlayer2Start, kRespawn},
+    TwoPlayerHearts hearts;
+    flyTo(game, hearts, {"Right", "Up"}, kTopRight, {kPlayer2Start, kRespawn},
           "the arrow keys did not fly player 1 alone");
-    flyTo(game, {"Right", "Up", "d", "s"}, kTopRight, {kBottomRight},
+    flyTo(game, hearts, {"Right", "Up", "d", "s"}, kTopRight, {kBottomRight},
           "S and D did not fly player 2 down and right");
     game.keepLastShot("two-player.png");
-    flyTo(game, {"Left", "Up", "a", "s"}, kTopLeft, {kBottomLeft},
+    flyTo(game, hearts, {"Left", "Up", "a", "s"}, kTopLeft, {kBottomLeft},
           "Left and A did not fly the players left");
-    TwoPlayerHearts hearts;
     ASSERT_TRUE(playUntilBothAreOut(game, hearts));
     for (const HeartLog* log : {&hearts.first, &hearts.second}) {
         EXPECT_TRUE(log->sawFewerThan(kStartHearts))
