@@ -241,6 +241,15 @@ void shutDown(Shell& shell) {
     shell.nameField.destroy();
 }
 
+// A failed run frees none of the game's own pictures or sounds, but stops the libraries before the
+// process ends: on sdl12-compat SDL 2's sound thread would otherwise still be mixing while the
+// process tears itself down, and now and then it crashed there instead of ending with result 1.
+static void stopLibraries() {
+    TTF_Quit();
+    closeSound();
+    SDL_Quit();
+}
+
 // The run as the frames see it: in a browser they go on after runGame has returned.
 struct GameRun {
     Shell shell;
@@ -259,6 +268,7 @@ static bool playOnePass(void* context) {
     if (result == PassResult::Failed) {
         reportFailure("the display failed");
         run.shell.nameField.destroy();
+        stopLibraries();
         run.result = 1;
         return false;
     }
@@ -268,6 +278,7 @@ static bool playOnePass(void* context) {
 int runGame() {
     static GameRun run{};
     if (!startUp(run.shell)) {
+        stopLibraries();
         return 1;
     }
     runEveryFrame(playOnePass, &run);
