@@ -185,23 +185,24 @@ int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, 
     return __real_SDL_UpperBlit(src, srcRect, dst, dstRect);
 }
 
-SDL_Surface* __wrap_TTF_RenderText_Solid(TTF_Font* font, const char* text, SDL_Color fg) {
+// A text rendering, Latin-1 or UTF-8 alike, as the recorder counts it.
+static void recordText(const char* text) {
     using bench_support::SdlCall;
     if (bench_support::activeRecording != nullptr) {
         bench_support::record(SdlCall{SdlCall::Text, 0, 0, false, SDL_Rect{0, 0, 0, 0}, 0, 0,
                                       text != nullptr ? text : ""});
     }
+}
+
+SDL_Surface* __wrap_TTF_RenderText_Solid(TTF_Font* font, const char* text, SDL_Color fg) {
+    recordText(text);
     return __real_TTF_RenderText_Solid(font, text, fg);
 }
 
 SDL_Surface* __real_TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg);
 // Names from the table are drawn as UTF-8: the same kind of call for the recorder.
 SDL_Surface* __wrap_TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg) {
-    using bench_support::SdlCall;
-    if (bench_support::activeRecording != nullptr) {
-        bench_support::record(SdlCall{SdlCall::Text, 0, 0, false, SDL_Rect{0, 0, 0, 0}, 0, 0,
-                                      text != nullptr ? text : ""});
-    }
+    recordText(text);
     return __real_TTF_RenderUTF8_Solid(font, text, fg);
 }
 

@@ -85,6 +85,10 @@ struct ScratchGameDir {
 // The names of the eighteen asset files the game cannot start without.
 const std::vector<std::string>& catalogueFiles();
 
+// The environment for a run of the real binary on SDL's dummy drivers, without a window.
+inline const std::vector<std::string> kHeadlessEnv = {"SDL_VIDEODRIVER=dummy",
+                                                      "SDL_AUDIODRIVER=dummy"};
+
 struct ProcessResult {
     int exitCode; // -1 if killed by a signal
     std::string standardError;

@@ -28,7 +28,7 @@ using testing_support::ScratchGameDir;
 
 namespace {
 
-const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+using testing_support::kHeadlessEnv;
 constexpr int kRunMs = 1500;
 constexpr std::size_t kHugeBytes = 16 * 1024 * 1024;
 
@@ -434,7 +434,7 @@ TEST_F(HighScoreStorage, AnIdleGameQuittingKeepsWhatAnotherSavedMeanwhile) {
         insertHighScore("OTHER", 900);
         return saveHighScores(table().c_str()) ? 0 : 1;
     });
-    testing_support::ProcessResult idle = runGameBinary(dir.root, kHeadless, 2 * kRunMs);
+    testing_support::ProcessResult idle = runGameBinary(dir.root, kHeadlessEnv, 2 * kRunMs);
     EXPECT_EQ(waitFor(other), 0);
     EXPECT_EQ(idle.exitCode, 0);
     EXPECT_EQ(readFile(table()), "OTHER#900\nOLD#100\n");
@@ -464,7 +464,7 @@ TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
         ASSERT_EQ(chown(game.data("high_score.txt").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         ASSERT_EQ(chmod(game.data("high_score.txt").c_str(), c.mode), 0);
         testing_support::ProcessResult result =
-            runGameBinary(game.root, kHeadless, kRunMs, 20000, static_cast<int>(nobody->pw_uid));
+            runGameBinary(game.root, kHeadlessEnv, kRunMs, 20000, static_cast<int>(nobody->pw_uid));
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(linesIn(result.standardError), 1) << result.standardError;
         EXPECT_NE(result.standardError.find(c.said), std::string::npos) << result.standardError;

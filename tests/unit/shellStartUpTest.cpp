@@ -12,7 +12,7 @@ using testing_support::ScratchGameDir;
 
 namespace {
 
-const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+using testing_support::kHeadlessEnv;
 constexpr int kRunMs = 1500;
 
 // The game's own lines; a library (libpng) may write a line of its own before it.
@@ -51,7 +51,7 @@ TEST_P(MissingAsset, EndsStartUpWithResultOneAndNamesTheFile) {
     ScratchGameDir dir;
     dir.write("high_score.txt", "ACE#300\n");
     dir.remove(GetParam());
-    expectOneLineNaming(runGameBinary(dir.root, kHeadless), GetParam());
+    expectOneLineNaming(runGameBinary(dir.root, kHeadlessEnv), GetParam());
     EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n") << "a failed start keeps the table";
 }
 
@@ -83,7 +83,7 @@ TEST(DamagedAsset, GarbageOrTruncatedFilesEndStartUpWithoutACrash) {
     for (const Case& c : cases) {
         ScratchGameDir dir;
         dir.write(c.file, c.contents);
-        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv);
         SCOPED_TRACE(c.file);
         expectOneLineNaming(result, c.file);
     }
@@ -113,14 +113,14 @@ TEST(DamagedAsset, APictureTooSmallForWhatIsCutOrDrawnFromItNamesTheSizeItNeeds)
         SCOPED_TRACE(c.file);
         ScratchGameDir dir;
         writePicture(dir, c.file, c.w, c.h);
-        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv);
         expectOneLineNaming(result, c.file);
         EXPECT_NE(result.standardError.find(c.needs), std::string::npos) << result.standardError;
     }
     ScratchGameDir dir;
     writePicture(dir, "title.png", 1, 1); // nothing is cut from the title
     writePicture(dir, "heart.png", 1, 1);
-    EXPECT_EQ(runGameBinary(dir.root, kHeadless, kRunMs).exitCode, 0);
+    EXPECT_EQ(runGameBinary(dir.root, kHeadlessEnv, kRunMs).exitCode, 0);
 }
 
 TEST(DamagedAsset, AnEmptyFileIsNamedAsEmpty) {
@@ -128,7 +128,7 @@ TEST(DamagedAsset, AnEmptyFileIsNamedAsEmpty) {
         SCOPED_TRACE(file);
         ScratchGameDir dir;
         dir.write(file, "");
-        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless);
+        testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv);
         expectOneLineNaming(result, file);
         EXPECT_NE(result.standardError.find("empty"), std::string::npos) << result.standardError;
     }
@@ -137,7 +137,7 @@ TEST(DamagedAsset, AnEmptyFileIsNamedAsEmpty) {
 TEST(StartUp, AMissingIconStillOpensTheWindow) {
     ScratchGameDir dir;
     dir.remove("icon.bmp");
-    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv, kRunMs);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "") << "normal play prints nothing";
 }
@@ -154,14 +154,14 @@ TEST(StartUp, SigtermEndsWithResultZeroAndTheTableWritten) {
     ScratchGameDir dir;
     // A table saved on another system, in CR LF: it comes back as the game writes it.
     dir.write("high_score.txt", "ACE#300\r\nBOB#200\r\n");
-    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv, kRunMs);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\nBOB#200\n");
 }
 
 TEST(StartUp, AMissingTableStartsEmptyAndIsWrittenAtTheEnd) {
     ScratchGameDir dir;
-    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadless, kRunMs);
+    testing_support::ProcessResult result = runGameBinary(dir.root, kHeadlessEnv, kRunMs);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(dir.read("high_score.txt"), "");
     std::ifstream written(dir.data("high_score.txt"));
