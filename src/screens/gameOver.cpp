@@ -115,7 +115,8 @@ static void showTable() {
 // have pushed it out): what this player still types or holds does not reach it.
 static void passTurnOn(int slot) {
     int next = slot + 1;
-    if (next < playerCount() && entersTable(next)) {
+    // The bound on the slots' own count as well: the compiler cannot see playerCount()'s.
+    if (next < playerCount() && next < kMaxPlayers && entersTable(next)) {
         gameState = kEntryTurns[next].state;
         openNameEntryKeys();
     } else {
