@@ -8,6 +8,7 @@
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/collisionMask.h"
+#include "shell/keyedRuns.h"
 #include "shell/platform.h"
 #include "shell/sound.h"
 #include "shell/window.h"
@@ -65,6 +66,9 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
     SDL_Rect offset;
     offset.x = static_cast<Sint16>(x);
     offset.y = static_cast<Sint16>(y);
+    if (blitKeyedRuns(source, clip, screen, offset.x, offset.y)) {
+        return 0;
+    }
     return SDL_BlitSurface(source, clip, screen, &offset);
 }
 
@@ -209,6 +213,7 @@ static bool loadPicture(const Asset& asset) {
     if (asset.kind != AssetKind::PlainPicture) {
         encodeNow(handle);
     }
+    noteKeyedRuns(handle);
     return true;
 }
 
@@ -225,6 +230,8 @@ static bool copyPicture(const Asset& asset) {
     SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
                     SDL_MapRGB(handle->format, 255, 255, 255));
     encodeNow(original);
+    noteKeyedRuns(original);
+    noteKeyedRuns(handle);
     return true;
 }
 
@@ -293,6 +300,7 @@ bool loadFiles() {
 // Releases one entry and leaves its handle null; an entry never loaded is null already.
 static void freeAsset(const Asset& asset) {
     if (asset.picture != nullptr) {
+        forgetKeyedRuns(*asset.picture);
         SDL_FreeSurface(*asset.picture);
         *asset.picture = nullptr;
     } else if (asset.fontHandle != nullptr) {

@@ -15,6 +15,8 @@ void sleepMs(Uint32 ms);
 SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded);
 // Whether a raw pixel of a picture made by convertWithWhiteClear is one that is never drawn.
 bool isClearPixel(const SDL_PixelFormat* format, Uint32 raw);
+// Whether a picture has a colour key, and which: in a browser white is alpha and nothing is keyed.
+bool colourKey(const SDL_Surface* picture, Uint32* key);
 // SDL_SetAlpha, remembered: a browser's SDL keeps a picture's alpha where C cannot read it.
 int setSurfaceAlpha(SDL_Surface* picture, Uint32 flags, Uint8 alpha);
 // Whether a picture is drawn with its per-surface alpha, and that alpha, as last set.

@@ -51,6 +51,11 @@ bool isClearPixel(const SDL_PixelFormat* format, Uint32 raw) {
     return raw == format->colorkey;
 }
 
+bool colourKey(const SDL_Surface* picture, Uint32* key) {
+    *key = picture->format->colorkey;
+    return (picture->flags & SDL_SRCCOLORKEY) != 0;
+}
+
 int setSurfaceAlpha(SDL_Surface* picture, Uint32 flags, Uint8 alpha) {
     return SDL_SetAlpha(picture, flags, alpha);
 }

@@ -74,6 +74,11 @@ bool isClearPixel(const SDL_PixelFormat*, Uint32 raw) {
     return (raw >> kAlphaShift) == SDL_ALPHA_TRANSPARENT;
 }
 
+bool colourKey(const SDL_Surface*, Uint32* key) {
+    *key = 0;
+    return false;
+}
+
 struct KeptAlpha {
     const SDL_Surface* picture;
     bool on;

@@ -5,6 +5,9 @@
 
 #include "shell/assets.h"
 
+// The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
+// them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through
+// sdl12-compat that conversion writes past the end of SDL_mixer's buffer.
 static constexpr int kMixerRate = 22050;
 static constexpr int kMixerChannels = 2;
 static constexpr int kMixerChunkSamples = 4096;

@@ -1,0 +1,170 @@
+// Pictures drawn by their noted runs show exactly the pixels SDL's colour-keyed blit shows, cut by
+// every edge and clip, and any picture the runs no longer describe is left to SDL.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "shell/assets.h"
+#include "shell/clips.h"
+#include "shell/keyedRuns.h"
+#include "shell/window.h"
+#include "testSupport.h"
+
+using testing_support::screenPixels;
+
+namespace {
+
+std::string dataFile(const char* name) {
+    return std::string(NUBELORA_DATA_DIR) + "/" + name;
+}
+
+// Converted and keyed as the game loads it, never encoded: what SDL's own keyed blit draws.
+SDL_Surface* loadPlain(const char* name) {
+    SDL_Surface* loaded = IMG_Load(dataFile(name).c_str());
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+    return converted;
+}
+
+// Places that cut a picture at each edge of the screen, at its corners, and miss it altogether.
+const int kPlaces[][2] = {{0, 0},     {-37, 211}, {500, -20}, {123, 301}, {600, 450},
+                          {-90, -60}, {630, 100}, {200, 475}, {-700, 0},  {0, 481}};
+
+// The sky, then the picture at every place, with applySurface or with SDL's own blit.
+std::vector<Uint32> drawAtEveryPlace(SDL_Surface* sky, SDL_Surface* picture, SDL_Rect* clip,
+                                     bool byGame) {
+    SDL_BlitSurface(sky, nullptr, screen, nullptr);
+    for (const auto& place : kPlaces) {
+        if (byGame) {
+            EXPECT_EQ(applySurface(place[0], place[1], picture, clip), 0);
+        } else {
+            SDL_Rect at = {static_cast<Sint16>(place[0]), static_cast<Sint16>(place[1]), 0, 0};
+            SDL_BlitSurface(picture, clip, screen, &at);
+        }
+    }
+    return screenPixels();
+}
+
+class KeyedRuns : public testing_support::HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        setClips();
+        sky = loadPlain("background.png");
+    }
+    void TearDown() override {
+        SDL_FreeSurface(sky);
+        HeadlessTest::TearDown();
+    }
+    // The game's picture, noted, beside the same picture drawn by SDL alone.
+    struct Pair {
+        SDL_Surface* noted;
+        SDL_Surface* plain;
+    };
+    Pair load(const char* name) {
+        Pair pair{loadImage(dataFile(name).c_str()), loadPlain(name)};
+        noteKeyedRuns(pair.noted);
+        return pair;
+    }
+    static void release(Pair pair) {
+        forgetKeyedRuns(pair.noted);
+        SDL_FreeSurface(pair.noted);
+        SDL_FreeSurface(pair.plain);
+    }
+    void expectSamePixels(Pair pair, SDL_Rect* clip, const std::string& what) {
+        EXPECT_TRUE(drawAtEveryPlace(sky, pair.plain, clip, false) ==
+                    drawAtEveryPlace(sky, pair.noted, clip, true))
+            << what;
+    }
+    SDL_Surface* sky = nullptr;
+};
+
+} // namespace
+
+TEST_F(KeyedRuns, EveryPictureAndEveryClipDrawsWhatTheKeyedBlitDraws) {
+    const struct {
+        const char* name;
+        SDL_Rect* clips;
+        int clipCount;
+    } pictures[] = {
+        {"title.png", nullptr, 0},
+        {"menu_background.png", nullptr, 0},
+        {"heart.png", nullptr, 0},
+        {"ourface.png", nullptr, 0},
+        {"character.png", playerClips, kPlayerClipCount},
+        {"character1.png", playerClips, kPlayerClipCount},
+        {"object.png", obstacleClips, kObstacleKinds},
+        {"coin.png", coinClips, kCoinFrames},
+        {"buttonSheet.png", buttonClips, kButtonClipCount},
+    };
+    for (const auto& picture : pictures) {
+        Pair pair = load(picture.name);
+        ASSERT_NE(pair.noted, nullptr) << picture.name;
+        // Where the library encodes, the game's picture is encoded at its first blit instead; a
+        // picture with no white pixel has no key (the menu background).
+        if (!testing_support::libraryEncodesRunLength()) {
+            const bool keyed = (pair.noted->flags & SDL_SRCCOLORKEY) != 0;
+            EXPECT_EQ(hasKeyedRuns(pair.noted), keyed) << picture.name;
+        }
+        expectSamePixels(pair, nullptr, picture.name);
+        for (int i = 0; i < picture.clipCount; ++i) {
+            expectSamePixels(pair, &picture.clips[i],
+                             std::string(picture.name) + " clip " + std::to_string(i));
+        }
+        release(pair);
+    }
+}
+
+// Clips as SDL takes them: reaching past the picture's edges, or wholly outside it.
+TEST_F(KeyedRuns, ClipsPastThePicturesEdgesAndANarrowScreenAreCutAsSdlCutsThem) {
+    Pair pair = load("object.png");
+    SDL_Rect clips[] = {{-20, -15, 90, 70},
+                        {680, 500, 100, 100},
+                        {0, 0, 800, 600},
+                        {800, 0, 10, 10},
+                        {300, 200, 0, 40}};
+    for (SDL_Rect& clip : clips) {
+        expectSamePixels(pair, &clip,
+                         "clip at " + std::to_string(clip.x) + "," + std::to_string(clip.y));
+    }
+    SDL_Rect narrow = {100, 50, 300, 200};
+    SDL_SetClipRect(screen, &narrow);
+    expectSamePixels(pair, nullptr, "within a narrowed screen");
+    SDL_SetClipRect(screen, nullptr);
+    release(pair);
+}
+
+// A character fades for its immunity and comes back; a picture may get a key of another colour.
+// Whatever the runs no longer describe, SDL draws, and opaque again the runs draw it.
+TEST_F(KeyedRuns, AFadedOrRekeyedPictureIsLeftToSdl) {
+    Pair pair = load("character.png");
+    const Uint8 steps[] = {100, 255, 5, 255};
+    for (Uint8 alpha : steps) {
+        setPictureAlpha(pair.noted, alpha);
+        SDL_SetAlpha(pair.plain, SDL_SRCALPHA, alpha);
+        const bool opaque = alpha == SDL_ALPHA_OPAQUE;
+        if (hasKeyedRuns(pair.noted)) {
+            EXPECT_EQ(blitKeyedRuns(pair.noted, nullptr, screen, 0, 0), opaque) << int(alpha);
+        }
+        expectSamePixels(pair, &playerClips[0], "alpha " + std::to_string(alpha));
+    }
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    SDL_SetColorKey(pair.noted, SDL_SRCCOLORKEY, black);
+    SDL_SetColorKey(pair.plain, SDL_SRCCOLORKEY, black);
+    EXPECT_FALSE(blitKeyedRuns(pair.noted, nullptr, screen, 0, 0));
+    expectSamePixels(pair, nullptr, "keyed black");
+    forgetKeyedRuns(pair.noted);
+    EXPECT_FALSE(hasKeyedRuns(pair.noted));
+    release(pair);
+}
+
+TEST_F(KeyedRuns, PicturesWithoutAKeyOrASurfaceAreNeverNoted) {
+    SDL_Surface* unkeyed = loadImage(dataFile("background.png").c_str());
+    noteKeyedRuns(unkeyed);
+    EXPECT_FALSE(hasKeyedRuns(unkeyed));
+    noteKeyedRuns(nullptr);
+    EXPECT_FALSE(blitKeyedRuns(nullptr, nullptr, screen, 0, 0));
+    SDL_FreeSurface(unkeyed);
+}
