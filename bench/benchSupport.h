@@ -23,7 +23,8 @@ struct SdlCall {
 
 // Records the drawing calls made while it lives (the recorder wraps SDL_UpperBlit,
 // TTF_RenderText_Solid and SDL_Flip at link time). A picture the game draws by its own noted runs
-// (on sdl12-compat) makes no SDL call, in the game's frames and the floor's alike.
+// (the skies; on sdl12-compat every keyed picture) makes no SDL call, in the game's frames and the
+// floor's alike.
 class CallRecording {
   public:
     CallRecording();

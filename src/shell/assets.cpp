@@ -8,7 +8,7 @@
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/collisionMask.h"
-#include "shell/keyedRuns.h"
+#include "shell/opaqueRuns.h"
 #include "shell/platform.h"
 #include "shell/sound.h"
 #include "shell/window.h"
@@ -66,7 +66,7 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip) {
     SDL_Rect offset;
     offset.x = static_cast<Sint16>(x);
     offset.y = static_cast<Sint16>(y);
-    if (blitKeyedRuns(source, clip, screen, offset.x, offset.y)) {
+    if (blitOpaqueRuns(source, clip, screen, offset.x, offset.y)) {
         return 0;
     }
     return SDL_BlitSurface(source, clip, screen, &offset);
@@ -213,7 +213,7 @@ static bool loadPicture(const Asset& asset) {
     if (asset.kind != AssetKind::PlainPicture) {
         encodeNow(handle);
     }
-    noteKeyedRuns(handle);
+    noteOpaqueRuns(handle);
     return true;
 }
 
@@ -230,8 +230,8 @@ static bool copyPicture(const Asset& asset) {
     SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
                     SDL_MapRGB(handle->format, 255, 255, 255));
     encodeNow(original);
-    noteKeyedRuns(original);
-    noteKeyedRuns(handle);
+    noteOpaqueRuns(original);
+    noteOpaqueRuns(handle);
     return true;
 }
 
@@ -300,7 +300,7 @@ bool loadFiles() {
 // Releases one entry and leaves its handle null; an entry never loaded is null already.
 static void freeAsset(const Asset& asset) {
     if (asset.picture != nullptr) {
-        forgetKeyedRuns(*asset.picture);
+        forgetOpaqueRuns(*asset.picture);
         SDL_FreeSurface(*asset.picture);
         *asset.picture = nullptr;
     } else if (asset.fontHandle != nullptr) {

@@ -1,5 +1,5 @@
-// Pictures drawn by their noted runs show exactly the pixels SDL's colour-keyed blit shows, cut by
-// every edge and clip, and any picture the runs no longer describe is left to SDL.
+// Pictures drawn by their noted runs show exactly the pixels SDL's blit shows, keyed or not, cut
+// by every edge and clip, and any picture the runs no longer describe is left to SDL.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "shell/assets.h"
 #include "shell/clips.h"
-#include "shell/keyedRuns.h"
+#include "shell/opaqueRuns.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
@@ -19,12 +19,15 @@ std::string dataFile(const char* name) {
     return std::string(NUBELORA_DATA_DIR) + "/" + name;
 }
 
-// Converted and keyed as the game loads it, never encoded: what SDL's own keyed blit draws.
-SDL_Surface* loadPlain(const char* name) {
+// Converted and keyed as the game loads it (unkeyed, if the game loads it so), never encoded:
+// what SDL's own blit draws.
+SDL_Surface* loadPlain(const char* name, bool keyed) {
     SDL_Surface* loaded = IMG_Load(dataFile(name).c_str());
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
-    SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+    if (keyed) {
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 255, 255));
+    }
     return converted;
 }
 
@@ -47,12 +50,12 @@ std::vector<Uint32> drawAtEveryPlace(SDL_Surface* sky, SDL_Surface* picture, SDL
     return screenPixels();
 }
 
-class KeyedRuns : public testing_support::HeadlessTest {
+class OpaqueRuns : public testing_support::HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         setClips();
-        sky = loadPlain("background.png");
+        sky = loadPlain("background.png", false);
     }
     void TearDown() override {
         SDL_FreeSurface(sky);
@@ -64,12 +67,13 @@ class KeyedRuns : public testing_support::HeadlessTest {
         SDL_Surface* plain;
     };
     Pair load(const char* name) {
-        Pair pair{loadImage(dataFile(name).c_str()), loadPlain(name)};
-        noteKeyedRuns(pair.noted);
+        SDL_Surface* noted = loadImage(dataFile(name).c_str());
+        Pair pair{noted, loadPlain(name, (noted->flags & SDL_SRCCOLORKEY) != 0)};
+        noteOpaqueRuns(pair.noted);
         return pair;
     }
     static void release(Pair pair) {
-        forgetKeyedRuns(pair.noted);
+        forgetOpaqueRuns(pair.noted);
         SDL_FreeSurface(pair.noted);
         SDL_FreeSurface(pair.plain);
     }
@@ -83,12 +87,13 @@ class KeyedRuns : public testing_support::HeadlessTest {
 
 } // namespace
 
-TEST_F(KeyedRuns, EveryPictureAndEveryClipDrawsWhatTheKeyedBlitDraws) {
+TEST_F(OpaqueRuns, EveryPictureAndEveryClipDrawsWhatSdlsBlitDraws) {
     const struct {
         const char* name;
         SDL_Rect* clips;
         int clipCount;
     } pictures[] = {
+        {"background.png", nullptr, 0},
         {"title.png", nullptr, 0},
         {"menu_background.png", nullptr, 0},
         {"heart.png", nullptr, 0},
@@ -101,13 +106,9 @@ TEST_F(KeyedRuns, EveryPictureAndEveryClipDrawsWhatTheKeyedBlitDraws) {
     };
     for (const auto& picture : pictures) {
         Pair pair = load(picture.name);
-        ASSERT_NE(pair.noted, nullptr) << picture.name;
-        // Where the library encodes, the game's picture is encoded at its first blit instead; a
-        // picture with no white pixel has no key (the menu background).
-        if (!testing_support::libraryEncodesRunLength()) {
-            const bool keyed = (pair.noted->flags & SDL_SRCCOLORKEY) != 0;
-            EXPECT_EQ(hasKeyedRuns(pair.noted), keyed) << picture.name;
-        }
+        // Not yet encoded by any library: each is drawn by its runs, keyed (the title) or not
+        // (the skies, which have no white pixel).
+        EXPECT_TRUE(hasOpaqueRuns(pair.noted)) << picture.name;
         expectSamePixels(pair, nullptr, picture.name);
         for (int i = 0; i < picture.clipCount; ++i) {
             expectSamePixels(pair, &picture.clips[i],
@@ -118,7 +119,7 @@ TEST_F(KeyedRuns, EveryPictureAndEveryClipDrawsWhatTheKeyedBlitDraws) {
 }
 
 // Clips as SDL takes them: reaching past the picture's edges, or wholly outside it.
-TEST_F(KeyedRuns, ClipsPastThePicturesEdgesAndANarrowScreenAreCutAsSdlCutsThem) {
+TEST_F(OpaqueRuns, ClipsPastThePicturesEdgesAndANarrowScreenAreCutAsSdlCutsThem) {
     Pair pair = load("object.png");
     SDL_Rect clips[] = {{-20, -15, 90, 70},
                         {680, 500, 100, 100},
@@ -138,33 +139,44 @@ TEST_F(KeyedRuns, ClipsPastThePicturesEdgesAndANarrowScreenAreCutAsSdlCutsThem) 
 
 // A character fades for its immunity and comes back; a picture may get a key of another colour.
 // Whatever the runs no longer describe, SDL draws, and opaque again the runs draw it.
-TEST_F(KeyedRuns, AFadedOrRekeyedPictureIsLeftToSdl) {
+TEST_F(OpaqueRuns, AFadedOrRekeyedPictureIsLeftToSdl) {
     Pair pair = load("character.png");
     const Uint8 steps[] = {100, 255, 5, 255};
     for (Uint8 alpha : steps) {
         setPictureAlpha(pair.noted, alpha);
         SDL_SetAlpha(pair.plain, SDL_SRCALPHA, alpha);
         const bool opaque = alpha == SDL_ALPHA_OPAQUE;
-        if (hasKeyedRuns(pair.noted)) {
-            EXPECT_EQ(blitKeyedRuns(pair.noted, nullptr, screen, 0, 0), opaque) << int(alpha);
-        }
+        EXPECT_EQ(blitOpaqueRuns(pair.noted, nullptr, screen, 0, 0), opaque) << int(alpha);
         expectSamePixels(pair, &playerClips[0], "alpha " + std::to_string(alpha));
     }
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
     SDL_SetColorKey(pair.noted, SDL_SRCCOLORKEY, black);
     SDL_SetColorKey(pair.plain, SDL_SRCCOLORKEY, black);
-    EXPECT_FALSE(blitKeyedRuns(pair.noted, nullptr, screen, 0, 0));
+    EXPECT_FALSE(blitOpaqueRuns(pair.noted, nullptr, screen, 0, 0));
     expectSamePixels(pair, nullptr, "keyed black");
-    forgetKeyedRuns(pair.noted);
-    EXPECT_FALSE(hasKeyedRuns(pair.noted));
+    forgetOpaqueRuns(pair.noted);
+    EXPECT_FALSE(hasOpaqueRuns(pair.noted));
     release(pair);
 }
 
-TEST_F(KeyedRuns, PicturesWithoutAKeyOrASurfaceAreNeverNoted) {
-    SDL_Surface* unkeyed = loadImage(dataFile("background.png").c_str());
-    noteKeyedRuns(unkeyed);
-    EXPECT_FALSE(hasKeyedRuns(unkeyed));
-    noteKeyedRuns(nullptr);
-    EXPECT_FALSE(blitKeyedRuns(nullptr, nullptr, screen, 0, 0));
-    SDL_FreeSurface(unkeyed);
+// Where the library encodes a picture, it draws it; a picture keyed since it was noted unkeyed is
+// left to SDL too; and there is nothing to note of no picture.
+TEST_F(OpaqueRuns, EncodedRekeyedAndMissingPicturesAreLeftToSdl) {
+    SDL_Surface* title = loadImage(dataFile("title.png").c_str());
+    SDL_BlitSurface(title, nullptr, screen, nullptr);
+    noteOpaqueRuns(title);
+    EXPECT_EQ(hasOpaqueRuns(title), !testing_support::libraryEncodesRunLength());
+    forgetOpaqueRuns(title);
+    SDL_FreeSurface(title);
+
+    Pair pair = load("background.png");
+    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+    SDL_SetColorKey(pair.noted, SDL_SRCCOLORKEY, white);
+    SDL_SetColorKey(pair.plain, SDL_SRCCOLORKEY, white);
+    EXPECT_FALSE(blitOpaqueRuns(pair.noted, nullptr, screen, 0, 0));
+    release(pair);
+
+    noteOpaqueRuns(nullptr);
+    EXPECT_FALSE(hasOpaqueRuns(nullptr));
+    EXPECT_FALSE(blitOpaqueRuns(nullptr, nullptr, screen, 0, 0));
 }

@@ -1,5 +1,5 @@
-// Noting a plain keyed picture's opaque runs, row by row, and copying them onto the screen.
-#include "shell/keyedRuns.h"
+// Noting a plain picture's opaque runs, row by row, and copying them onto the screen.
+#include "shell/opaqueRuns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 
-// A stretch of one row with no keyed pixel in it.
+// A stretch of one row with no keyed pixel in it; an unkeyed picture's whole row.
 struct Run {
     Uint16 start;
     Uint16 length;
@@ -19,20 +19,21 @@ struct Run {
 
 // One noted picture: what it looked like when noted, so a changed picture is left to SDL, and
 // its runs, row after row (row y's are runs[rowStart[y]] up to runs[rowStart[y + 1]]).
-struct KeyedRuns {
+struct NotedRuns {
     const SDL_Surface* picture;
     const void* pixels;
     int w, h, pitch;
+    bool keyed;
     Uint32 key;
     std::vector<Uint32> rowStart;
     std::vector<Run> runs;
 };
 
 // A handful of pictures, each looked up once a blit: a list searched in order is all it takes.
-std::vector<KeyedRuns> noted;
+std::vector<NotedRuns> noted;
 
-KeyedRuns* find(const SDL_Surface* picture) {
-    for (KeyedRuns& entry : noted) {
+NotedRuns* find(const SDL_Surface* picture) {
+    for (NotedRuns& entry : noted) {
         if (entry.picture == picture) {
             return &entry;
         }
@@ -40,10 +41,10 @@ KeyedRuns* find(const SDL_Surface* picture) {
     return nullptr;
 }
 
-// A keyed picture whose pixels are plainly there to read: software, unencoded, unlocked.
-bool isPlainKeyed(const SDL_Surface* picture) {
-    Uint32 key = 0;
-    return colourKey(picture, &key) && !(picture->flags & SDL_RLEACCEL) && !SDL_MUSTLOCK(picture) &&
+// A picture whose pixels are plainly there to read: software, unencoded, unlocked, with no
+// alpha channel of its own.
+bool isPlain(const SDL_Surface* picture) {
+    return !(picture->flags & SDL_RLEACCEL) && !SDL_MUSTLOCK(picture) &&
            picture->pixels != nullptr && picture->format->BytesPerPixel == kBytesPerPixel &&
            picture->format->Amask == 0 && picture->w <= 0xFFFF;
 }
@@ -54,7 +55,11 @@ Uint32 colourBits(const SDL_PixelFormat* format) {
     return format->Rmask | format->Gmask | format->Bmask;
 }
 
-void noteRow(KeyedRuns& entry, const Uint32* row, Uint32 mask) {
+void noteRow(NotedRuns& entry, const Uint32* row, Uint32 mask) {
+    if (!entry.keyed) {
+        entry.runs.push_back(Run{0, static_cast<Uint16>(entry.w)});
+        return;
+    }
     const Uint32 key = entry.key & mask;
     int x = 0;
     while (x < entry.w) {
@@ -75,11 +80,12 @@ const Uint32* pixelRow(const void* pixels, int pitch, int y) {
     return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
 }
 
-bool stillAsNoted(const KeyedRuns& entry, const SDL_Surface* picture) {
+bool stillAsNoted(const NotedRuns& entry, const SDL_Surface* picture) {
     Uint8 alpha = SDL_ALPHA_OPAQUE;
     const bool faded = surfaceAlpha(picture, &alpha) && alpha != SDL_ALPHA_OPAQUE;
     Uint32 key = 0;
-    return !faded && isPlainKeyed(picture) && colourKey(picture, &key) && key == entry.key &&
+    const bool keyed = colourKey(picture, &key);
+    return !faded && isPlain(picture) && keyed == entry.keyed && (!keyed || key == entry.key) &&
            picture->pixels == entry.pixels && picture->w == entry.w && picture->h == entry.h &&
            picture->pitch == entry.pitch;
 }
@@ -130,7 +136,7 @@ Placement place(const SDL_Surface* picture, const SDL_Rect* clip, const SDL_Rect
 }
 
 // Copies the part of each run that falls inside the placement's columns.
-void copyRuns(const KeyedRuns& entry, const Placement& p, SDL_Surface* target) {
+void copyRuns(const NotedRuns& entry, const Placement& p, SDL_Surface* target) {
     const int right = p.sourceX + p.w;
     for (int row = 0; row < p.h; ++row) {
         const int sourceRow = p.sourceY + row;
@@ -154,13 +160,14 @@ void copyRuns(const KeyedRuns& entry, const Placement& p, SDL_Surface* target) {
 
 } // namespace
 
-void noteKeyedRuns(SDL_Surface* picture) {
-    forgetKeyedRuns(picture);
-    if (picture == nullptr || !isPlainKeyed(picture)) {
+void noteOpaqueRuns(SDL_Surface* picture) {
+    forgetOpaqueRuns(picture);
+    if (picture == nullptr || !isPlain(picture)) {
         return;
     }
-    KeyedRuns entry{picture, picture->pixels, picture->w, picture->h, picture->pitch, 0, {}, {}};
-    colourKey(picture, &entry.key);
+    NotedRuns entry{picture, picture->pixels, picture->w, picture->h, picture->pitch, false, 0, {},
+                    {}};
+    entry.keyed = colourKey(picture, &entry.key);
     const Uint32 mask = colourBits(picture->format);
     entry.rowStart.reserve(entry.h + 1);
     for (int y = 0; y < entry.h; ++y) {
@@ -172,20 +179,20 @@ void noteKeyedRuns(SDL_Surface* picture) {
     noted.push_back(std::move(entry));
 }
 
-void forgetKeyedRuns(const SDL_Surface* picture) {
+void forgetOpaqueRuns(const SDL_Surface* picture) {
     noted.erase(
         std::remove_if(noted.begin(), noted.end(),
-                       [picture](const KeyedRuns& entry) { return entry.picture == picture; }),
+                       [picture](const NotedRuns& entry) { return entry.picture == picture; }),
         noted.end());
 }
 
-bool hasKeyedRuns(const SDL_Surface* picture) {
+bool hasOpaqueRuns(const SDL_Surface* picture) {
     return find(picture) != nullptr;
 }
 
-bool blitKeyedRuns(SDL_Surface* picture, const SDL_Rect* clip, SDL_Surface* target, Sint16 x,
-                   Sint16 y) {
-    const KeyedRuns* entry = find(picture);
+bool blitOpaqueRuns(SDL_Surface* picture, const SDL_Rect* clip, SDL_Surface* target, Sint16 x,
+                    Sint16 y) {
+    const NotedRuns* entry = find(picture);
     if (entry == nullptr || target == nullptr || !stillAsNoted(*entry, picture) ||
         !sameFormat(picture->format, target->format)) {
         return false;
