@@ -20,7 +20,6 @@
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/gameState.h"
-#include "shell/opaqueRuns.h"
 
 namespace bench_states {
 
@@ -53,13 +52,10 @@ constexpr int kTableScoreRight = 570;
 constexpr Uint16 kStartButtonX = 320;
 constexpr Uint16 kStartButtonY = 215;
 
-// A picture drawn as the game's own blit draws it: by its opaque runs where the game noted them,
-// else by SDL.
+// A picture drawn through the game's own blit: by its opaque runs where the game noted them, else
+// by SDL, so a floor frame draws each picture as the game does.
 void blit(SDL_Surface* picture, SDL_Rect* clip, int x, int y) {
-    SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    if (!blitOpaqueRuns(picture, clip, screen, at.x, at.y)) {
-        SDL_BlitSurface(picture, clip, screen, &at);
-    }
+    applySurface(x, y, picture, clip);
 }
 
 void blitCentred(SDL_Surface* picture, Sint16 y) {

@@ -230,7 +230,6 @@ static bool copyPicture(const Asset& asset) {
     SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
                     SDL_MapRGB(handle->format, 255, 255, 255));
     encodeNow(original);
-    noteOpaqueRuns(original);
     noteOpaqueRuns(handle);
     return true;
 }
