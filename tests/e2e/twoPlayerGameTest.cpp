@@ -24,8 +24,16 @@ const std::string kSecondName = "Bob 2";
 // longer than this after one player had no heart left shows that the game waits for both.
 constexpr int kLongerThanAFallFrames = 55;
 // When the second player's last heart goes soon after the first player's, the game rightly ends
-// too soon to show it; another game is played then, up to this many in all.
+// too soon to show it; and now and then obstacles knock a player out in the few seconds the
+// flights through the corners take. Another game is played then, up to this many in all.
 constexpr int kMostGames = 4;
+
+// What became of the flights through the corners in one game.
+enum class Flights {
+    Shown,
+    Failed,     // both still flew, and a character did not go where its keys sent it
+    KnockedOut, // a player lost the last heart before the flights were over: nothing shown
+};
 
 // Both rows of hearts over a game, and how long play went on after one player was out while the
 // other still flew.
@@ -50,6 +58,8 @@ class TwoPlayerHearts {
             outAtFrame_ = frames_;
         }
     }
+    // Whether one player has been seen out while the other still flew.
+    bool onePlayerOut() const { return outAtFrame_ >= 0; }
     // Frames of play seen after one player was seen out and the other still flying.
     int playedOnFrames() const { return outAtFrame_ < 0 ? 0 : lastPlayFrame_ - outAtFrame_; }
     bool outlasted() const { return playedOnFrames() > kLongerThanAFallFrames; }
@@ -120,41 +130,67 @@ class TwoPlayerGame : public ::testing::Test {
 
     // Holds keys until player 1 stands at first and player 2 at one of seconds, noting the hearts
     // of every shot on the way: a slow machine may see a player lose hearts here.
-    bool flyTo(XGame& game, TwoPlayerHearts& hearts, const std::vector<std::string>& keys,
-               Place first, const std::vector<Place>& seconds, const char* what);
+    Flights flyTo(XGame& game, TwoPlayerHearts& hearts, const std::vector<std::string>& keys,
+                  Place first, const std::vector<Place>& seconds, const char* what);
+    // The arrow keys fly player 1 alone: player 2 stays at its start (or, hit meanwhile, where
+    // it comes back). Then W/A/S/D fly player 2 as well.
+    Flights flyThroughTheCorners(XGame& game, TwoPlayerHearts& hearts);
     // Flies both characters until the game is over; false if it did not end.
     bool playUntilBothAreOut(XGame& game, TwoPlayerHearts& hearts);
-    // A game from the menu back to the menu, names left at the default; whether it was seen
-    // to outlast the first player out.
-    bool playAnotherGame(XGame& game);
+    // A game from the menu back to the menu, names left at the default, with the flights through
+    // the corners first if fly; sets outlasted if it was seen to outlast the first player out.
+    Flights playAnotherGame(XGame& game, bool fly, bool& outlasted);
 };
 
-bool TwoPlayerGame::flyTo(XGame& game, TwoPlayerHearts& hearts,
-                          const std::vector<std::string>& keys, Place first,
-                          const std::vector<Place>& seconds, const char* what) {
+Flights TwoPlayerGame::flyTo(XGame& game, TwoPlayerHearts& hearts,
+                             const std::vector<std::string>& keys, Place first,
+                             const std::vector<Place>& seconds, const char* what) {
     for (const std::string& key : keys) {
         game.keyDown(key);
     }
-    // Held keys bring a character back to its corner even after a hit and a respawn.
+    auto arrived = [&](SDL_Surface* s) {
+        if (!characterAt(look, s, 1, first.x, first.y)) {
+            return false;
+        }
+        for (Place second : seconds) {
+            if (characterAt(look, s, 2, second.x, second.y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Held keys bring a character back to its corner even after a hit and a respawn; a player
+    // out of hearts never comes back, so the wait ends there.
     Picture shot = game.waitForScreen(
         [&](SDL_Surface* s) {
             hearts.note(look, s);
-            if (!characterAt(look, s, 1, first.x, first.y)) {
-                return false;
-            }
-            for (Place second : seconds) {
-                if (characterAt(look, s, 2, second.x, second.y)) {
-                    return true;
-                }
-            }
-            return false;
+            return arrived(s) || hearts.onePlayerOut() || isTwoPlayerGameOver(look, s);
         },
         kFlightTimeoutMs);
-    EXPECT_NE(shot, nullptr) << what;
     for (const std::string& key : keys) {
         game.keyUp(key);
     }
-    return shot != nullptr;
+    if (shot == nullptr) {
+        ADD_FAILURE() << what << "; " << hearts.describe();
+        return Flights::Failed;
+    }
+    return arrived(shot.get()) ? Flights::Shown : Flights::KnockedOut;
+}
+
+Flights TwoPlayerGame::flyThroughTheCorners(XGame& game, TwoPlayerHearts& hearts) {
+    Flights flights = flyTo(game, hearts, {"Right", "Up"}, kTopRight, {kPlayer2Start, kRespawn},
+                            "the arrow keys did not fly player 1 alone");
+    if (flights != Flights::Shown) {
+        return flights;
+    }
+    flights = flyTo(game, hearts, {"Right", "Up", "d", "s"}, kTopRight, {kBottomRight},
+                    "S and D did not fly player 2 down and right");
+    if (flights != Flights::Shown) {
+        return flights;
+    }
+    game.keepLastShot("two-player.png");
+    return flyTo(game, hearts, {"Left", "Up", "a", "s"}, kTopLeft, {kBottomLeft},
+                 "Left and A did not fly the players left");
 }
 
 bool TwoPlayerGame::playUntilBothAreOut(XGame& game, TwoPlayerHearts& hearts) {
@@ -174,13 +210,14 @@ bool TwoPlayerGame::playUntilBothAreOut(XGame& game, TwoPlayerHearts& hearts) {
     return over != nullptr;
 }
 
-bool TwoPlayerGame::playAnotherGame(XGame& game) {
+Flights TwoPlayerGame::playAnotherGame(XGame& game, bool fly, bool& outlasted) {
     if (!chooseMode(game, look, kTwoPlayerArea, "")) {
-        return false;
+        return Flights::Failed;
     }
     TwoPlayerHearts hearts;
-    if (!playUntilBothAreOut(game, hearts)) {
-        return false;
+    Flights flights = fly ? flyThroughTheCorners(game, hearts) : Flights::Shown;
+    if (flights == Flights::Failed || !playUntilBothAreOut(game, hearts)) {
+        return Flights::Failed;
     }
     // No name this time: Enter leaves each name screen once it takes keys.
     waitOutNameEntryGuard(game);
@@ -201,7 +238,8 @@ bool TwoPlayerGame::playAnotherGame(XGame& game) {
         << "no high scores after another game";
     game.key("Return");
     reachMenu(game, look, "");
-    return hearts.outlasted();
+    outlasted = outlasted || hearts.outlasted();
+    return flights;
 }
 
 TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable) {
@@ -227,16 +265,9 @@ TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable
     EXPECT_GE(readPlayScore(game, look, startedMs, scoreRightNear).value, 0)
         << "no score of player 2 right of the centre";
 
-    // The arrow keys fly player 1 alone: player 2 stays at its start (or, hit meanwhile, where
-    // it comes back). Then W/A/S/D fly player 2 as well.
     TwoPlayerHearts hearts;
-    flyTo(game, hearts, {"Right", "Up"}, kTopRight, {kPlayer2Start, kRespawn},
-          "the arrow keys did not fly player 1 alone");
-    flyTo(game, hearts, {"Right", "Up", "d", "s"}, kTopRight, {kBottomRight},
-          "S and D did not fly player 2 down and right");
-    game.keepLastShot("two-player.png");
-    flyTo(game, hearts, {"Left", "Up", "a", "s"}, kTopLeft, {kBottomLeft},
-          "Left and A did not fly the players left");
+    Flights flights = flyThroughTheCorners(game, hearts);
+    ASSERT_NE(flights, Flights::Failed);
     ASSERT_TRUE(playUntilBothAreOut(game, hearts));
     for (const HeartLog* log : {&hearts.first, &hearts.second}) {
         EXPECT_TRUE(log->sawFewerThan(kStartHearts))
@@ -285,9 +316,15 @@ TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable
     game.key("Return");
     ASSERT_TRUE(reachMenu(game, look, ""));
 
-    for (int games = 1; !outlasted && games < kMostGames && !HasFailure(); ++games) {
-        outlasted = playAnotherGame(game);
+    for (int games = 1;
+         (!outlasted || flights != Flights::Shown) && games < kMostGames && !HasFailure();
+         ++games) {
+        bool fly = flights != Flights::Shown;
+        Flights more = playAnotherGame(game, fly, outlasted);
+        flights = fly || more == Flights::Failed ? more : flights;
     }
+    EXPECT_EQ(flights, Flights::Shown)
+        << "in " << kMostGames << " games, a player was always out before the flights were over";
     EXPECT_TRUE(outlasted) << "in " << kMostGames
                            << " games, play was never seen going on after one player was out";
     Table beforeExit = readTable(dir);
