@@ -10,6 +10,7 @@
 #include "shell/collisionMask.h"
 #include "shell/opaqueRuns.h"
 #include "shell/platform.h"
+#include "shell/present.h"
 #include "shell/sound.h"
 #include "shell/window.h"
 
@@ -321,5 +322,6 @@ void cleanUp() {
     freeCaptions();
     TTF_Quit();
     closeSound();
+    forgetDirectWindow();
     SDL_Quit();
 }

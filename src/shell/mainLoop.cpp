@@ -84,7 +84,7 @@ static bool startLibraries() {
 static void showFirstFrame() {
     static constexpr Uint8 kSkyRed = 122, kSkyGreen = 186, kSkyBlue = 241;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kSkyRed, kSkyGreen, kSkyBlue));
-    SDL_Flip(screen);
+    presentScreen(screen);
 }
 
 static bool loadEverything(Shell& shell) {
@@ -174,6 +174,17 @@ static const ScreenSteps& currentScreen() {
     return kScreens[gameState];
 }
 
+// Shows what screen holds; a window that could not show it ends the game.
+static void showFrame(DisplayStatus& display) {
+    int shown = presentScreen(screen);
+    if (shown == -1) {
+        display.videoOk = false;
+    } else if (shown == kFrameLost) {
+        // The next frame goes on a new surface, blank: a pause draws its picture on it again.
+        keepPauseThroughNewWindow();
+    }
+}
+
 // F11 and expose belong to the window, whatever the screen; a refused mode ends the game.
 static void handleWindowEvent(DisplayStatus& display) {
     if (!display.videoOk) {
@@ -183,8 +194,8 @@ static void handleWindowEvent(DisplayStatus& display) {
         // The new window starts black; a pause draws its picture on it again.
         keepPauseThroughNewWindow();
         toggleFullscreen(display);
-    } else if (event.type == SDL_VIDEOEXPOSE && presentScreen(screen) == -1) {
-        display.videoOk = false;
+    } else if (event.type == SDL_VIDEOEXPOSE) {
+        showFrame(display);
     }
 }
 
@@ -224,8 +235,12 @@ PassResult runMainLoopPass(Shell& shell) {
     if (!shell.display.videoOk) {
         return PassResult::Failed;
     }
+    if (keepDrawingSurface(screen)) {
+        keepPauseThroughNewWindow();
+    }
     currentScreen().draw(shell);
-    if (presentScreen(screen) == -1) {
+    showFrame(shell.display);
+    if (!shell.display.videoOk) {
         return PassResult::Failed;
     }
     sleepOutFrame(shell.frameStart);
@@ -247,6 +262,7 @@ void shutDown(Shell& shell) {
 static void stopLibraries() {
     TTF_Quit();
     closeSound();
+    forgetDirectWindow();
     SDL_Quit();
 }
 

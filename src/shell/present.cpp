@@ -3,11 +3,18 @@
 // On sdl12-compat, SDL_Flip converts the whole frame into an ARGB texture, clears SDL 2's window
 // surface and converts the texture back onto it, two scalar passes over every pixel that cost
 // several times the game's own drawing. When the window surface already has the screen's size
-// and pixel format, one row copy into it and SDL 2's own window update show the same pixels.
-// The classic library runs no SDL 2 video, so there SDL_Flip is all there is.
+// and pixel format, the game draws each frame straight into it and SDL 2's own window update
+// shows it, as the classic library draws into X's shared memory: even a plain copy of the frame
+// into the window cost a fifth of the game's time there. The classic library runs no SDL 2
+// video, so there SDL_Flip is all there is.
+//
+// SDL 2 gives a window a new surface only after the window has changed size, and then lets the
+// old one go. It says so with an SDL_WINDOWEVENT_SIZE_CHANGED while the game polls its events: a
+// watch on SDL 2's events notes it, and before the next frame is drawn the game looks for the
+// window's new surface (or draws on the video surface and flips). So no frame is ever drawn on
+// memory SDL 2 has let go, even when a new surface lands where the old one stood.
 #include "shell/present.h"
 
-#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -40,13 +47,29 @@ struct Sdl2Calls {
     int (*getRendererInfo)(void*, Sdl2RendererInfo*);
     Sdl2Surface* (*getWindowSurface)(void*);
     int (*updateWindowSurface)(void*);
+    void (*addEventWatch)(int (*)(void*, void*), void*);
+    void (*delEventWatch)(int (*)(void*, void*), void*);
 };
+
+// The head of SDL 2's SDL_WindowEvent and the numbers that tell a window's change of size, from
+// SDL 2's headers.
+struct Sdl2WindowEvent {
+    Uint32 type;
+    Uint32 timestamp;
+    Uint32 windowId;
+    Uint8 event;
+};
+constexpr Uint32 kSdl2WindowEvent = 0x200;
+constexpr Uint8 kSdl2SizeChanged = 6;
 
 // The window by its number, looked up each frame: a window SDL 2 has since closed (SDL_Quit, a
 // new mode) is then no longer found, where a kept pointer would be left dangling.
 struct DirectWindow {
     Sdl2Calls calls;
-    Uint32 id; // 0: SDL_Flip shows the frames
+    Uint32 id;          // 0: the frames are drawn on the video surface and SDL_Flip shows them
+    SDL_Surface* video; // what SDL_SetVideoMode gave
+    SDL_Surface* frame; // SDL 1.2's view of the window surface, while id is not 0
+    bool resized;       // the window changed size since the view was made: the view is stale
 };
 
 DirectWindow direct{};
@@ -78,7 +101,9 @@ bool lookUpSdl2Video(Sdl2Calls& calls) {
            lookUp(sdl2, calls.getRenderer, "SDL_GetRenderer") &&
            lookUp(sdl2, calls.getRendererInfo, "SDL_GetRendererInfo") &&
            lookUp(sdl2, calls.getWindowSurface, "SDL_GetWindowSurface") &&
-           lookUp(sdl2, calls.updateWindowSurface, "SDL_UpdateWindowSurface");
+           lookUp(sdl2, calls.updateWindowSurface, "SDL_UpdateWindowSurface") &&
+           lookUp(sdl2, calls.addEventWatch, "SDL_AddEventWatch") &&
+           lookUp(sdl2, calls.delEventWatch, "SDL_DelEventWatch");
 }
 
 bool isXrgb(const SDL_Surface* screen) {
@@ -105,50 +130,109 @@ bool showsScreenAsIs(const Sdl2Calls& calls, void* window, const SDL_Surface* sc
            calls.getWindowPixelFormat(window) == kSdl2Xrgb8888 && drawsInSoftware(calls, window);
 }
 
+// An SDL 1.2 surface over the pixels of the window's surface, drawn on as the screen.
+SDL_Surface* viewOf(const Sdl2Surface* target) {
+    return SDL_CreateRGBSurfaceFrom(target->pixels, target->w, target->h, kXrgbBitsPerPixel,
+                                    target->pitch, kXrgbRed, kXrgbGreen, kXrgbBlue, 0);
+}
+
+bool fitsScreen(const Sdl2Surface* target, const SDL_Surface* video) {
+    return target != nullptr && target->pixels != nullptr && target->w == video->w &&
+           target->h == video->h;
+}
+
+// Called by SDL 2 with each event as it is queued, on the thread that polls them.
+int noteResize(void*, void* event) {
+    const auto* windowEvent = static_cast<const Sdl2WindowEvent*>(event);
+    if (windowEvent->type == kSdl2WindowEvent && windowEvent->windowId == direct.id &&
+        windowEvent->event == kSdl2SizeChanged) {
+        direct.resized = true;
+    }
+    return 0;
+}
+
+// The window the frames can be drawn straight into, and a view of its surface; false if none.
+bool drawStraightInto(void* window, Uint32 id) {
+    if (!showsScreenAsIs(direct.calls, window, direct.video)) {
+        return false;
+    }
+    Sdl2Surface* target = direct.calls.getWindowSurface(window);
+    if (!fitsScreen(target, direct.video)) {
+        return false;
+    }
+    direct.frame = viewOf(target);
+    if (direct.frame == nullptr) {
+        return false;
+    }
+    direct.id = id;
+    direct.resized = false;
+    direct.calls.addEventWatch(noteResize, nullptr);
+    return true;
+}
+
+// Whether the view is still of the window's surface, and the window shows it as it is.
+bool viewStillShown(void* window) {
+    return !direct.resized && window != nullptr &&
+           showsScreenAsIs(direct.calls, window, direct.video);
+}
+
 } // namespace
 
-void findDirectWindow(const SDL_Surface* screen) {
+void forgetDirectWindow() {
+    if (direct.id != 0) {
+        direct.calls.delEventWatch(noteResize, nullptr);
+    }
+    SDL_FreeSurface(direct.frame); // a view: the pixels stay SDL 2's
+    direct.frame = nullptr;
     direct.id = 0;
-    if (screen == nullptr || !isXrgb(screen) || !lookUpSdl2Video(direct.calls)) {
-        return;
+}
+
+SDL_Surface* findDirectWindow(SDL_Surface* video) {
+    forgetDirectWindow();
+    direct.video = video;
+    if (video == nullptr || !isXrgb(video) || !lookUpSdl2Video(direct.calls)) {
+        return video;
     }
     for (Uint32 id = 1; id <= kWindowIdsSearched; ++id) {
         void* window = direct.calls.getWindowFromId(id);
-        if (window != nullptr && showsScreenAsIs(direct.calls, window, screen)) {
-            direct.id = id;
-            return;
+        if (window != nullptr && drawStraightInto(window, id)) {
+            return direct.frame;
         }
     }
+    return video;
 }
 
 bool presentsDirectly() {
     return direct.id != 0;
 }
 
-static bool copyIntoWindow(const SDL_Surface* screen) {
-    void* window = direct.calls.getWindowFromId(direct.id);
-    if (window == nullptr || !showsScreenAsIs(direct.calls, window, screen)) {
+bool keepDrawingSurface(SDL_Surface*& screen) {
+    if (direct.id == 0 || viewStillShown(direct.calls.getWindowFromId(direct.id))) {
         return false;
     }
-    Sdl2Surface* target = direct.calls.getWindowSurface(window);
-    if (target == nullptr || target->pixels == nullptr || target->w != screen->w ||
-        target->h != screen->h) {
-        return false;
-    }
-    const Uint8* from = static_cast<const Uint8*>(screen->pixels);
-    Uint8* to = static_cast<Uint8*>(target->pixels);
-    size_t rowBytes = static_cast<size_t>(screen->w) * screen->format->BytesPerPixel;
-    for (int y = 0; y < screen->h; ++y) {
-        std::memcpy(to + y * target->pitch, from + y * screen->pitch, rowBytes);
-    }
-    return direct.calls.updateWindowSurface(window) == 0;
+    screen = findDirectWindow(direct.video);
+    return true;
 }
 
-int presentScreen(SDL_Surface* screen) {
-    if (direct.id != 0 && copyIntoWindow(screen)) {
-        return 0;
+int presentScreen(SDL_Surface*& screen) {
+    if (direct.id != 0 && screen != direct.frame) {
+        forgetDirectWindow(); // a mode set without looking for its window again
     }
-    // The window changed under the game (or never had a plain surface): SDL 1.2's own way.
-    direct.id = 0;
-    return SDL_Flip(screen);
+    if (direct.id == 0) {
+        return SDL_Flip(screen);
+    }
+    void* window = direct.calls.getWindowFromId(direct.id);
+    if (!viewStillShown(window)) {
+        // The window changed under the game: this frame is lost, and the next is drawn wherever
+        // the window now takes it, or on the video surface and flipped.
+        screen = findDirectWindow(direct.video);
+        return kFrameLost;
+    }
+    if (direct.calls.updateWindowSurface(window) != 0) {
+        // SDL 2 would not show its own window: SDL 1.2's way from now on.
+        forgetDirectWindow();
+        screen = direct.video;
+        return kFrameLost;
+    }
+    return 0;
 }

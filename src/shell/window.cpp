@@ -90,11 +90,11 @@ static void setIcon() {
 }
 
 DisplayStatus setUpWindow() {
-    screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE);
+    screen = findDirectWindow(
+        SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE));
     if (screen == nullptr) {
         return DisplayStatus{false, false};
     }
-    findDirectWindow(screen);
     SDL_WM_SetCaption(kCaption, nullptr);
     setIcon();
     return DisplayStatus{true, true};
@@ -102,11 +102,10 @@ DisplayStatus setUpWindow() {
 
 void toggleFullscreen(DisplayStatus& display) {
     Uint32 mode = display.windowed ? SDL_FULLSCREEN : SDL_SWSURFACE;
-    screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode);
+    screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {
         display.videoOk = false;
         return;
     }
-    findDirectWindow(screen);
     display.windowed = !display.windowed;
 }

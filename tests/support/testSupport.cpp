@@ -103,6 +103,7 @@ void HeadlessTest::TearDown() {
         Mix_AllocateChannels(0);
         Mix_CloseAudio();
     }
+    forgetDirectWindow();
     SDL_Quit();
     screen = nullptr;
 }

@@ -23,18 +23,23 @@ bool onSdl2Video() {
 }
 
 // sdl12-compat's one window: the first SDL 2 window there is.
-Sdl2Surface* compatWindowSurface() {
+void* compatWindow() {
     using FromId = void* (*)(Uint32);
-    using SurfaceOf = Sdl2Surface* (*)(void*);
     auto fromId = reinterpret_cast<FromId>(sdl2Call("SDL_GetWindowFromID"));
-    auto surfaceOf = reinterpret_cast<SurfaceOf>(sdl2Call("SDL_GetWindowSurface"));
     constexpr Uint32 kIdsSearched = 256;
-    for (Uint32 id = 1; id <= kIdsSearched; ++id) {
+    for (Uint32 id = 1; fromId != nullptr && id <= kIdsSearched; ++id) {
         if (void* window = fromId(id)) {
-            return surfaceOf(window);
+            return window;
         }
     }
     return nullptr;
+}
+
+Sdl2Surface* compatWindowSurface() {
+    using SurfaceOf = Sdl2Surface* (*)(void*);
+    auto surfaceOf = reinterpret_cast<SurfaceOf>(sdl2Call("SDL_GetWindowSurface"));
+    void* window = compatWindow();
+    return window != nullptr ? surfaceOf(window) : nullptr;
 }
 
 // Every pixel a different colour, so a row out of place or a channel swapped shows.
@@ -69,20 +74,23 @@ class Present : public testing_support::HeadlessTest {};
 
 } // namespace
 
-// The classic library has no SDL 2 and flips; sdl12-compat's software window gets the frame as
-// drawn, pixel for pixel.
+// The classic library has no SDL 2 and flips; on sdl12-compat's software window the game draws
+// each frame straight into the window's own surface.
 TEST_F(Present, TheWindowShowsTheFrameAsDrawn) {
-    findDirectWindow(screen);
+    screen = findDirectWindow(screen);
+    ASSERT_NE(screen, nullptr);
     EXPECT_EQ(presentsDirectly(), onSdl2Video());
     paintGradient(screen);
     ASSERT_EQ(presentScreen(screen), 0) << SDL_GetError();
     if (!onSdl2Video()) {
+        EXPECT_EQ(screen, SDL_GetVideoSurface());
         return;
     }
     Sdl2Surface* window = compatWindowSurface();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->w, screen->w);
     ASSERT_EQ(window->h, screen->h);
+    EXPECT_EQ(screen->pixels, window->pixels);
     EXPECT_EQ(pixelsDiffering(screen, window), 0);
 }
 
@@ -101,10 +109,10 @@ void expectShownAsDrawn(const char* when) {
 }
 
 // Fullscreen on sdl12-compat is a window the size of the display that SDL 2 scales the frame
-// into; a mode the game set without looking again is checked frame by frame.
+// into; a mode the game set without looking again is shown the library's way.
 TEST_F(Present, AWindowOfAnotherSizeIsShownTheLibrarysWay) {
     DisplayStatus display{true, true};
-    findDirectWindow(screen);
+    screen = findDirectWindow(screen);
     toggleFullscreen(display);
     ASSERT_TRUE(display.videoOk) << SDL_GetError();
     paintGradient(screen);
@@ -119,4 +127,40 @@ TEST_F(Present, AWindowOfAnotherSizeIsShownTheLibrarysWay) {
     paintGradient(screen);
     EXPECT_EQ(presentScreen(screen), 0) << SDL_GetError();
     expectShownAsDrawn("a smaller mode");
+}
+
+// SDL 2 replaces a window's surface once the window changes size (a window manager may impose
+// one) and lets the old one go: no frame is drawn on it after that, even when the new one lands
+// at the same place, and one drawn on it just before is dropped.
+TEST_F(Present, AWindowResizedUnderTheGameIsNeverDrawnOnStale) {
+    screen = findDirectWindow(screen);
+    EXPECT_FALSE(keepDrawingSurface(screen)) << "nothing changed";
+    if (!onSdl2Video()) {
+        return;
+    }
+    using SetSize = void (*)(void*, int, int);
+    auto setSize = reinterpret_cast<SetSize>(sdl2Call("SDL_SetWindowSize"));
+    void* window = compatWindow();
+    ASSERT_TRUE(setSize != nullptr && window != nullptr);
+
+    // Resized and given its size back among one frame's events: a new surface of the same size.
+    setSize(window, kScreenWidth / 2, kScreenHeight / 2);
+    setSize(window, kScreenWidth, kScreenHeight);
+    EXPECT_TRUE(keepDrawingSurface(screen)) << "a new surface, to be drawn whole";
+    EXPECT_TRUE(presentsDirectly());
+    ASSERT_NE(compatWindowSurface(), nullptr);
+    EXPECT_EQ(screen->pixels, compatWindowSurface()->pixels);
+    paintGradient(screen);
+    EXPECT_EQ(presentScreen(screen), 0) << SDL_GetError();
+    expectShownAsDrawn("a new surface of the same size");
+
+    // Resized after a frame was drawn and left so: SDL 2 scales it, and from the next frame on
+    // the game draws on the video surface and flips.
+    paintGradient(screen);
+    setSize(window, kScreenWidth / 2, kScreenHeight / 2);
+    EXPECT_EQ(presentScreen(screen), kFrameLost);
+    EXPECT_FALSE(presentsDirectly());
+    EXPECT_EQ(screen, SDL_GetVideoSurface());
+    paintGradient(screen);
+    EXPECT_EQ(presentScreen(screen), 0) << SDL_GetError();
 }
