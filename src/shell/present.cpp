@@ -221,14 +221,12 @@ int presentScreen(SDL_Surface*& screen) {
     if (direct.id == 0) {
         return SDL_Flip(screen);
     }
-    void* window = direct.calls.getWindowFromId(direct.id);
-    if (!viewStillShown(window)) {
+    if (keepDrawingSurface(screen)) {
         // The window changed under the game: this frame is lost, and the next is drawn wherever
         // the window now takes it, or on the video surface and flipped.
-        screen = findDirectWindow(direct.video);
         return kFrameLost;
     }
-    if (direct.calls.updateWindowSurface(window) != 0) {
+    if (direct.calls.updateWindowSurface(direct.calls.getWindowFromId(direct.id)) != 0) {
         // SDL 2 would not show its own window: SDL 1.2's way from now on.
         forgetDirectWindow();
         screen = direct.video;
