@@ -112,8 +112,9 @@ clean:
 	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure
 
 # The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
-# the .wasm and the packed data/.
-.PHONY: web web-play web-test web-measure setup-web
+# the .wasm, the packed data/, the song and the icons; web-dist puts what a player downloads, with
+# hashed names and a service worker, in build-web/dist/ and build-web/nubelora-web.zip.
+.PHONY: web web-dist web-play web-test web-measure setup-web
 WEB_PORT ?= 8640
 
 setup-web:
@@ -122,13 +123,16 @@ setup-web:
 web: setup-web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS)
 
-# Serves build-web/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
-web-play: web
-	@/usr/bin/python3 web/serve.py --dir build-web --port $(WEB_PORT)
+web-dist: web
+	@$(MAKE) --no-print-directory -f web/Makefile dist
+
+# Serves build-web/dist/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
+web-play: web-dist
+	@/usr/bin/python3 web/serve.py --dir build-web/dist --port $(WEB_PORT)
 
 # The browser build's tests in headless Chromium: the replay against the desktop's recorded state
-# digests, and a whole game played with keys, kept across a reload, each screen captured.
-web-test: setup web
+# digests, and the folder to upload played as players play it (keys, touches, sizes, offline).
+web-test: setup web-dist
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) replay
 	@/usr/bin/python3 web/tests/webTests.py --build build-web --shots build-web/shots
 

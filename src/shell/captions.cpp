@@ -2,6 +2,7 @@
 #include "shell/captions.h"
 
 #include "shell/assets.h"
+#include "shell/platform.h"
 
 #include <string>
 
@@ -43,7 +44,7 @@ static const Caption kCaptions[] = {
 };
 
 static bool renderFullscreenHint() {
-    static const char* const kHint = "F11 Toggle Fullscreen on/off";
+    const char* const kHint = fullscreenHint();
     TTF_Font* hintFont = TTF_OpenFont(kFontFile, kHintPoints);
     // Should the small size fail where the large one opened, the hint is shown large rather
     // than not at all.

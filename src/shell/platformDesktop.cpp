@@ -71,3 +71,39 @@ const Uint8* heldKeys(int* count) {
 
 // The kernel keeps what was written and renamed; there is nothing more to ask for.
 void keepWrittenFiles() {}
+
+void keyWhite(SDL_Surface* picture) {
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                    SDL_MapRGB(picture->format, 255, 255, 255));
+}
+
+bool windowHasIcon() {
+    return true;
+}
+
+bool pageSwitchesFullscreen() {
+    return false;
+}
+
+const char* fullscreenHint() {
+    return "F11 Toggle Fullscreen on/off";
+}
+
+bool exitEndsProgram() {
+    return true;
+}
+
+// No page around the window.
+void screenShown(const char*) {}
+
+bool soundWaitsForPlayer() {
+    return false;
+}
+
+bool playerHasActed() {
+    return true;
+}
+
+bool songComesLater() {
+    return false;
+}

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "shell/platform.h"
+
 static const char* const kCaption = "Nubelora";
 static const char* const kIconFile = "data/icon.bmp";
 
@@ -96,11 +98,16 @@ DisplayStatus setUpWindow() {
         return DisplayStatus{false, false};
     }
     SDL_WM_SetCaption(kCaption, nullptr);
-    setIcon();
+    if (windowHasIcon()) {
+        setIcon();
+    }
     return DisplayStatus{true, true};
 }
 
 void toggleFullscreen(DisplayStatus& display) {
+    if (pageSwitchesFullscreen()) {
+        return;
+    }
     Uint32 mode = display.windowed ? SDL_FULLSCREEN : SDL_SWSURFACE;
     screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {
