@@ -159,10 +159,11 @@ class Page:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=30, poll=0.05):
+        """Until the expression (or the promise it gives) is true."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise=True)
             except ProtocolError:
                 value = None
             if value:

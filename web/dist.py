@@ -16,10 +16,9 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HASH_DIGITS = 12
-# The files the page and the manifest name, each copied under a name with its hash.
-HASHED = ["nubelora.js", "nubelora.wasm", "nubelora.data", "background_song.mp3",
-          "favicon.png", "icon-192.png", "icon-512.png"]
 PAGE = "index.html"
+# Beside the page in the build: the build's own leftovers, never downloaded.
+NOT_SHIPPED = (".zip",)
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 ZIP_NAME = "nubelora-web.zip"
@@ -51,13 +50,17 @@ def main():
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(dist)
 
+    # Every file beside the page is one the page or the manifest names: each is copied under a
+    # name with its hash.
     names = {}
-    for name in HASHED:
+    for name in sorted(os.listdir(args.build)):
         source = os.path.join(args.build, name)
-        if not os.path.isfile(source):
-            sys.exit(f"dist.py: {source} is missing (make web builds it)")
+        if name == PAGE or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
+            continue
         names[name] = hashed_name(source, name)
         shutil.copyfile(source, os.path.join(dist, names[name]))
+    if "nubelora.js" not in names:
+        sys.exit(f"dist.py: no game in {args.build}/ (make web builds it)")
 
     with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)

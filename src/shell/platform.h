@@ -46,8 +46,9 @@ void screenShown(const char* name);
 // or touched: a page's sound may start only then (Module.soundWaitsForPlayer), and a browser
 // warns of sound made ready before.
 bool soundWaitsForPlayer();
-// Whether the player has pressed a key, clicked or touched since the game started.
-bool playerHasActed();
+// Whether the sound may be made ready now: at once on the desktop; in a browser once the player
+// has pressed a key, clicked or touched and the page has fetched the sound files.
+bool soundMayStart();
 // Whether the song may be missing at start-up: a browser fetches it after the first frame, and
 // the music starts once it is there.
 bool songComesLater();

@@ -100,7 +100,7 @@ bool soundWaitsForPlayer() {
     return false;
 }
 
-bool playerHasActed() {
+bool soundMayStart() {
     return true;
 }
 

@@ -161,9 +161,12 @@ bool soundWaitsForPlayer() {
     return EM_ASM_INT({ return Module.soundWaitsForPlayer ? 1 : 0; }) != 0;
 }
 
-// The browser's own record where it keeps one; the page's where it does not.
-bool playerHasActed() {
+// Whether the player has acted: the browser's own record where it keeps one, the page's where it
+// does not.
+bool soundMayStart() {
     return EM_ASM_INT({
+               if (!Module.soundFilesHere)
+                   return 0;
                if (navigator.userActivation && navigator.userActivation.hasBeenActive)
                    return 1;
                return Module.playerActed ? 1 : 0;

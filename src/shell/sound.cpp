@@ -33,7 +33,8 @@ void closeSound() {
 }
 
 // Where the sound waits for the player (a browser), it is made ready at the first call after the
-// player's first key, click or touch; until then, and if that fails, the game plays on silent.
+// player's first key, click or touch, once its files are there; until then, and if that fails,
+// the game plays on silent.
 enum class LateSound { Waiting, Ready, Failed };
 static LateSound lateSound = LateSound::Waiting;
 
@@ -41,7 +42,7 @@ static bool soundIsReady() {
     if (!soundWaitsForPlayer()) {
         return true;
     }
-    if (lateSound == LateSound::Waiting && playerHasActed()) {
+    if (lateSound == LateSound::Waiting && soundMayStart()) {
         lateSound = openSound() && loadSounds() ? LateSound::Ready : LateSound::Failed;
         if (lateSound == LateSound::Failed) {
             std::fprintf(stderr, "nubelora: the game plays on without sound: %s\n", SDL_GetError());

@@ -378,6 +378,35 @@ def run_sound_unlock(browser, address):
     check_quiet_console(browser)
 
 
+# Where player 1 flies, from a capture: the mean row of the warm, unwhite pixels (the face and
+# the bandana) in the columns he keeps to, below the hearts. The sky and the clouds are blue or
+# white.
+HERO_COLUMNS = 70
+HEARTS_BOTTOM = 40
+
+
+def hero_row(png):
+    image = Image.open(io.BytesIO(png)).convert("RGB")
+    rows = [y for y in range(HEARTS_BOTTOM, image.height) for x in range(HERO_COLUMNS)
+            if (lambda r, g, b: r >= b - 10 and min(r, g, b) < 215)(*image.getpixel((x, y)))]
+    return sum(rows) / len(rows) if rows else None
+
+
+def check_steering(page):
+    """A finger dragged up flies the hero up, dragged down flies him down."""
+    steer(page, "Up", True)
+    time.sleep(1.5)
+    high = hero_row(page.canvas_png())
+    steer(page, "Up", False)
+    steer(page, "Down", True)
+    time.sleep(1.5)
+    low = hero_row(page.canvas_png())
+    steer(page, "Down", False)
+    check(high is not None and low is not None and low - high > 100,
+          f"a drag did not steer the hero (row {high} after a drag up, {low} after one down)")
+    print(f"  a drag up flew the hero to row {high:.0f}, one down to row {low:.0f}")
+
+
 def steer(page, direction, held):
     """A finger on the middle of the game, moved up or down from where it touched, or lifted."""
     x, y = page.page_point(320, 240)
@@ -410,7 +439,8 @@ def run_phone(browser, address, shots):
         wait_frames(page, 30)
         captures.take("pause")
         page.tap_element("#pause")
-        wait_frames(page, 5)
+        wait_frames(page, 30)  # the hero's immunity, when he is drawn faded, is over
+        check_steering(page)
         with open(os.path.join(shots, f"phone-{name}.png"), "wb") as f:
             f.write(page.page_png())
         if size is PHONE_LANDSCAPE:
@@ -437,6 +467,8 @@ def run_notices(browser, address, dist):
     wait_frames(page, 30)
     said = page.evaluate("(document.getElementById('notice-storage') || {}).textContent || ''")
     check("keeps nothing" in said, "storage refused, and the page did not say so: " + repr(said))
+    page.click(*EXIT_AT)  # EXIT saves the table: the save must not fail aloud
+    page.wait_for("document.getElementById('exitNote').textContent.includes('EXIT')", timeout=5)
     page.click(*START_AT)
     page.click(*ONE_PLAYER_AT)
     wait_frames(page, 30)
@@ -446,7 +478,7 @@ def run_notices(browser, address, dist):
     check_quiet_console(browser)
     page = browser.new_page()
     page.navigate("file://" + os.path.abspath(os.path.join(dist, "index.html")))
-    page.wait_for("document.getElementById('notice-file')", timeout=10)
+    page.wait_for("!!document.getElementById('notice-file')", timeout=10)
     said = page.evaluate("document.getElementById('notice-file').textContent")
     check("make web-play" in said, "opened from disk, the page said: " + said)
     check(not page.evaluate("!!document.getElementById('notice-stopped')"),
@@ -512,6 +544,7 @@ def run_slow_link(browser, address):
     page = browser.new_page()
     page.send("Log.enable")
     page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     page.send("Network.emulateNetworkConditions", SLOW_LINK)
     page.navigate(address)
     page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 0",
