@@ -5,8 +5,8 @@
 
 #include "benchSupport.h"
 #include "play/collision.h"
-#include "shell/collisionMask.h"
-#include "shell/window.h"
+#include "media/collisionMask.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "screenStates.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/gameState.h"
+#include "play/gameState.h"
 
 namespace {
 

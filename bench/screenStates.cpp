@@ -17,9 +17,9 @@
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
 
 namespace bench_states {
 

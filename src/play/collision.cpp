@@ -5,10 +5,10 @@
 
 #include "play/coin.h"
 #include "play/obstacles.h"
-#include "shell/assets.h"
-#include "shell/collisionMask.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/collisionMask.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 Sint32 hitTime1 = 0;
 Sint32 hitTime2 = 0;

@@ -4,8 +4,8 @@
 #include "play/coin.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "play/gameState.h"
+#include "system/window.h"
 
 Sint32 playersInGame = 0;
 

@@ -6,9 +6,9 @@
 
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "system/window.h"
 
 static constexpr int kSlowestSpeed = 10; // pixels per frame leftwards, at any level
 static constexpr int kSpeedSpread = 10;  // the spread of speeds at level 0; each level adds one

@@ -11,11 +11,11 @@
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
-#include "shell/assets.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "play/gameState.h"
+#include "screens/nameEntryKeys.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
 

@@ -3,11 +3,11 @@
 
 #include "play/newGame.h"
 #include "play/playerSlots.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "play/gameState.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
 static constexpr int kFallStep = 10;        // a falling character drops this far per frame

@@ -2,7 +2,7 @@
 #include "play/playerSlots.h"
 
 #include "play/collision.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr int kHeartSpacing = 40;
 

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "shell/assets.h"
+#include "media/assets.h"
 
 struct Sprite {
     SDL_Rect box;         // position and size; for obstacles and the coin the clip's size

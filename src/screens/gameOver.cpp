@@ -7,11 +7,11 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
+#include "screens/nameEntryKeys.h"
+#include "media/sound.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;

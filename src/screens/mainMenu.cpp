@@ -7,11 +7,11 @@
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 Sint32 decorationsOn = 0;
 Button startButton;

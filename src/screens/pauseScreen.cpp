@@ -6,11 +6,11 @@
 #include "play/newGame.h"
 #include "play/playerSlots.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 Button backButton;
 SDL_Surface* pausedScene = nullptr;

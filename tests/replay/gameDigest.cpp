@@ -13,11 +13,11 @@
 #include "screens/button.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/platform.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "play/gameState.h"
+#include "system/platform.h"
+#include "system/window.h"
 
 namespace replay {
 

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <string>
 
-#include "shell/mainLoop.h"
+#include "app/mainLoop.h"
 
 namespace replay {
 

@@ -22,8 +22,8 @@
 #include "play/randomNumbers.h"
 #include "replayPlayer.h"
 #include "scores/highScoreTable.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
+#include "play/gameState.h"
+#include "app/mainLoop.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

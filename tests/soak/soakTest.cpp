@@ -10,8 +10,8 @@
 #include "play/player.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
+#include "play/gameState.h"
+#include "app/mainLoop.h"
 #include "testSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)

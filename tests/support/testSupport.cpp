@@ -21,10 +21,10 @@
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/clock.h"
+#include "play/gameState.h"
+#include "system/window.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 #include "play/coin.h"
 #include "play/collision.h"
 #include "play/obstacles.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

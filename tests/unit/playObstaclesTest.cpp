@@ -4,9 +4,9 @@
 #include "play/coin.h"
 #include "play/obstacles.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

@@ -4,10 +4,10 @@
 
 #include "play/coin.h"
 #include "play/player.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "play/gameState.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

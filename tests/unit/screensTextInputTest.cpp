@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screens/textInput.h"
-#include "shell/gameState.h"
+#include "play/gameState.h"
 #include "testSupport.h"
 
 using testing_support::setKeyEvent;

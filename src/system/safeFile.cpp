@@ -1,5 +1,5 @@
 // Bounded reading, safe replacement and locking of small files, on POSIX.
-#include "scores/safeFile.h"
+#include "system/safeFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/platform.h"
+#include "system/platform.h"
 
 static constexpr std::size_t kChunkBytes = 64 * 1024;
 static constexpr int kMaxLinkHops = 40; // the kernel's own limit for one path

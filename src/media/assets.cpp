@@ -1,18 +1,18 @@
 // Loading and releasing everything the game reads from data/, and the blit every screen uses.
-#include "shell/assets.h"
+#include "media/assets.h"
 
 #include <SDL_image.h>
 #include <cstdio>
 #include <string>
 
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/collisionMask.h"
-#include "shell/opaqueRuns.h"
-#include "shell/platform.h"
-#include "shell/present.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/collisionMask.h"
+#include "media/opaqueRuns.h"
+#include "system/platform.h"
+#include "system/present.h"
+#include "media/sound.h"
+#include "system/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
 static constexpr int kFontPoints = 28;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/assets.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "play/collision.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/collisionMask.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/collisionMask.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::screenPixels;

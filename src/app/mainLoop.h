@@ -2,7 +2,7 @@
 #pragma once
 
 #include "screens/textInput.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 constexpr Uint32 kFramePeriodMs = 33;
 

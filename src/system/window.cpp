@@ -1,5 +1,5 @@
 // The game's window: video mode, caption, icon and the F11 switch.
-#include "shell/window.h"
+#include "system/window.h"
 
 #include <cstring>
 

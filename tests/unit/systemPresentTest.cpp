@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "shell/present.h"
-#include "shell/window.h"
+#include "system/present.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 namespace {

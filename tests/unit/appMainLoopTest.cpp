@@ -9,12 +9,12 @@
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/collisionMask.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/clock.h"
+#include "media/collisionMask.h"
+#include "play/gameState.h"
+#include "app/mainLoop.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

@@ -1,11 +1,11 @@
 // Which key presses reach a name-entry screen, and the key repeat those screens alone have.
-#include "shell/nameEntryKeys.h"
+#include "screens/nameEntryKeys.h"
 
 #include <bitset>
 
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/platform.h"
+#include "system/clock.h"
+#include "play/gameState.h"
+#include "system/platform.h"
 
 static Uint32 openedAt = 0;
 // Keys whose press was ignored: their repeats are ignored too, until they are released.

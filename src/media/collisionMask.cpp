@@ -1,10 +1,10 @@
 // Transparency masks of the sheets the pixel test reads, and the one slow read they replace.
-#include "shell/collisionMask.h"
+#include "media/collisionMask.h"
 
 #include <cstring>
 
-#include "shell/assets.h"
-#include "shell/platform.h"
+#include "media/assets.h"
+#include "system/platform.h"
 
 std::vector<CollisionMask> collisionMasks;
 

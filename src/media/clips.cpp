@@ -1,5 +1,5 @@
 // The clip tables: where each pose, highlight, obstacle and coin frame sits on its sheet.
-#include "shell/clips.h"
+#include "media/clips.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/present.h" // presentScreen, the flip every frame goes through
+#include "system/present.h" // presentScreen, the flip every frame goes through
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;

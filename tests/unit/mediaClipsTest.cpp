@@ -1,7 +1,7 @@
 // The clip tables cut the sheets where the art puts each pose, highlight, obstacle and frame.
 #include <gtest/gtest.h>
 
-#include "shell/clips.h"
+#include "media/clips.h"
 
 namespace {
 bool same(const SDL_Rect& a, const SDL_Rect& b) {

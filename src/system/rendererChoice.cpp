@@ -1,5 +1,5 @@
 // The SDL 2 renderer sdl12-compat draws the game's window with, chosen before SDL starts.
-#include "shell/rendererChoice.h"
+#include "system/rendererChoice.h"
 
 #include <cstdlib>
 #include <cstring>

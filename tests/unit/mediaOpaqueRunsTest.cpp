@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/opaqueRuns.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/opaqueRuns.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::screenPixels;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "shell/rendererChoice.h"
+#include "system/rendererChoice.h"
 
 namespace {
 

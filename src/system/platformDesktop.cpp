@@ -1,5 +1,5 @@
 // The desktop game's side of the platform seam: its own loop, real sleeps, white as colour key.
-#include "shell/platform.h"
+#include "system/platform.h"
 
 void runEveryFrame(bool (*pass)(void* context), void* context) {
     while (pass(context)) {

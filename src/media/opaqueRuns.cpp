@@ -1,11 +1,11 @@
 // Noting a plain picture's opaque runs, row by row, and copying them onto the screen.
-#include "shell/opaqueRuns.h"
+#include "media/opaqueRuns.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "shell/platform.h"
+#include "system/platform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // watch on SDL 2's events notes it, and before the next frame is drawn the game looks for the
 // window's new surface (or draws on the video surface and flips). So no frame is ever drawn on
 // memory SDL 2 has let go, even when a new surface lands where the old one stood.
-#include "shell/present.h"
+#include "system/present.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // The browser's side of the platform seam: the page drives the frames, pictures carry white as
 // alpha (a browser's SDL has no colour keys), and saved files go to the page's IndexedDB.
-#include "shell/platform.h"
+#include "system/platform.h"
 
 #include <algorithm>
 #include <emscripten.h>

@@ -1,5 +1,5 @@
 // Nubelora's entry point: SDLmain calls it; everything else lives in the game library.
-#include "shell/mainLoop.h"
+#include "app/mainLoop.h"
 
 int main(int, char**) {
     return runGame();

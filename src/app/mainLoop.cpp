@@ -1,5 +1,5 @@
 // Start-up, the main loop's pass with its dispatch by game state, and the way out.
-#include "shell/mainLoop.h"
+#include "app/mainLoop.h"
 
 #include <SDL_ttf.h>
 #include <cstdio>
@@ -20,15 +20,15 @@
 #include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/clock.h"
-#include "shell/collisionMask.h"
-#include "shell/gameState.h"
-#include "shell/platform.h"
-#include "shell/rendererChoice.h"
-#include "shell/sound.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "system/clock.h"
+#include "media/collisionMask.h"
+#include "play/gameState.h"
+#include "system/platform.h"
+#include "system/rendererChoice.h"
+#include "media/sound.h"
 
 // Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
 // which need no timer subsystem, whose thread would wake a thousand times a second for timers the

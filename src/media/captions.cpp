@@ -1,7 +1,7 @@
 // The thirteen fixed texts of the screens, rendered once at start-up.
-#include "shell/captions.h"
+#include "media/captions.h"
 
-#include "shell/assets.h"
+#include "media/assets.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The state that says which screen is shown, and the shared event record.
-#include "shell/gameState.h"
+#include "play/gameState.h"
 
 GameState gameState = STATE_MENU;
 SDL_Event event;

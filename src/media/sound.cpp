@@ -1,9 +1,9 @@
 // The mixer: its opening and closing, and the game's every start and stop of a sound.
-#include "shell/sound.h"
+#include "media/sound.h"
 
 #include <cstdlib>
 
-#include "shell/assets.h"
+#include "media/assets.h"
 
 // The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
 // them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through

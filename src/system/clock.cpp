@@ -1,7 +1,7 @@
 // The game's clock: SDL's own unless a test has installed one.
-#include "shell/clock.h"
+#include "system/clock.h"
 
-#include "shell/platform.h"
+#include "system/platform.h"
 
 static TickSource tickSource = SDL_GetTicks;
 static DelaySink delaySink = sleepMs;
