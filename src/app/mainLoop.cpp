@@ -10,7 +10,12 @@
 #include <malloc.h>
 #endif
 
-#include "play/playFrame.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/collisionMask.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
@@ -20,15 +25,10 @@
 #include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "media/assets.h"
-#include "media/captions.h"
-#include "media/clips.h"
+#include "screens/playScreen.h"
 #include "system/clock.h"
-#include "media/collisionMask.h"
-#include "play/gameState.h"
 #include "system/platform.h"
 #include "system/rendererChoice.h"
-#include "media/sound.h"
 
 // Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
 // which need no timer subsystem, whose thread would wake a thousand times a second for timers the
@@ -158,7 +158,7 @@ static void requestQuit(Shell& shell) {
 
 static const ScreenSteps kScreens[kStateCount] = {
     /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
-    /* STATE_PLAY */ {run<handlePlayEvent>, run<playFrame>},
+    /* STATE_PLAY */ {run<handlePlayEvent>, run<playScreenFrame>},
     /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
     // Never shown: its first drawing decides whose name entry comes first. Keys already go to
     // player 1's entry.

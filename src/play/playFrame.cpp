@@ -3,18 +3,17 @@
 // they are drawn.
 #include "play/playFrame.h"
 
+#include "media/assets.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
-#include "media/assets.h"
-#include "play/gameState.h"
-#include "screens/nameEntryKeys.h"
-#include "media/sound.h"
 #include "system/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
@@ -44,10 +43,9 @@ static void timeFollowsFall(const PlayerSlot& slot) {
     }
 }
 
-// The game-over screen opens with the next pass; the keys still held for flying are not a name.
+// The game-over screen opens with the next pass.
 static void endGame() {
     gameState = STATE_GAME_OVER;
-    openNameEntryKeys();
 }
 
 static bool everyPlayerIsOut() {
