@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "benchSupport.h"
-#include "play/collision.h"
 #include "media/collisionMask.h"
+#include "play/collision.h"
 #include "system/window.h"
 #include "testSupport.h"
 

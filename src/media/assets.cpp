@@ -9,9 +9,9 @@
 #include "media/clips.h"
 #include "media/collisionMask.h"
 #include "media/opaqueRuns.h"
+#include "media/sound.h"
 #include "system/platform.h"
 #include "system/present.h"
-#include "media/sound.h"
 #include "system/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";

@@ -1,9 +1,9 @@
 // The bonus coin: its sheet and spin, and its rare return from the left.
 #include "play/coin.h"
 
-#include "play/randomNumbers.h"
 #include "media/assets.h"
 #include "media/clips.h"
+#include "play/randomNumbers.h"
 #include "system/window.h"
 
 static constexpr Uint16 kCoinSize = 32;

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "play/coin.h"
-#include "play/obstacles.h"
 #include "media/assets.h"
 #include "media/collisionMask.h"
 #include "media/sound.h"
+#include "play/coin.h"
+#include "play/obstacles.h"
 #include "system/window.h"
 
 Sint32 hitTime1 = 0;

@@ -2,9 +2,9 @@
 #include "play/newGame.h"
 
 #include "play/coin.h"
+#include "play/gameState.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
-#include "play/gameState.h"
 #include "system/window.h"
 
 Sint32 playersInGame = 0;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "play/randomNumbers.h"
-#include "play/runTimer.h"
 #include "media/assets.h"
 #include "media/clips.h"
+#include "play/randomNumbers.h"
+#include "play/runTimer.h"
 #include "system/window.h"
 
 static constexpr int kSlowestSpeed = 10; // pixels per frame leftwards, at any level

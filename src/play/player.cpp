@@ -1,12 +1,12 @@
 // The characters: keys held, flight inside the window, the fall and respawn, poses and hearts.
 #include "play/player.h"
 
-#include "play/newGame.h"
-#include "play/playerSlots.h"
 #include "media/assets.h"
 #include "media/clips.h"
-#include "play/gameState.h"
 #include "media/sound.h"
+#include "play/gameState.h"
+#include "play/newGame.h"
+#include "play/playerSlots.h"
 #include "system/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held

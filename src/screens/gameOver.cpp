@@ -1,17 +1,17 @@
 // The game-over screen: the final scores, and a name entry for each score that enters the table.
 #include "screens/gameOver.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
-#include "media/assets.h"
-#include "media/captions.h"
-#include "play/gameState.h"
 #include "screens/nameEntryKeys.h"
-#include "media/sound.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;

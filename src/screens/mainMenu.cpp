@@ -1,16 +1,16 @@
 // The main menu: its two views of buttons, the d-key decorations and the start of every game.
 #include "screens/mainMenu.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
 #include "screens/centring.h"
-#include "media/assets.h"
-#include "media/captions.h"
-#include "media/clips.h"
-#include "media/sound.h"
 #include "system/window.h"
 
 Sint32 decorationsOn = 0;

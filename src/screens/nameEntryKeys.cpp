@@ -3,8 +3,8 @@
 
 #include <bitset>
 
-#include "system/clock.h"
 #include "play/gameState.h"
+#include "system/clock.h"
 #include "system/platform.h"
 
 static Uint32 openedAt = 0;

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "play/newGame.h"
-#include "play/playerSlots.h"
-#include "screens/centring.h"
 #include "media/assets.h"
 #include "media/captions.h"
 #include "media/clips.h"
 #include "media/sound.h"
+#include "play/newGame.h"
+#include "play/playerSlots.h"
+#include "screens/centring.h"
 #include "system/window.h"
 
 Button backButton;

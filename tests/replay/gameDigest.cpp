@@ -3,8 +3,11 @@
 
 #include "digestPlatform.h"
 
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
@@ -13,9 +16,6 @@
 #include "screens/button.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "media/assets.h"
-#include "media/clips.h"
-#include "play/gameState.h"
 #include "system/platform.h"
 #include "system/window.h"
 

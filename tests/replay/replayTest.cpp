@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/mainLoop.h"
 #include "digestPlatform.h"
 #include "gameDigest.h"
+#include "play/gameState.h"
 #include "play/randomNumbers.h"
 #include "replayPlayer.h"
 #include "scores/highScoreTable.h"
-#include "play/gameState.h"
-#include "app/mainLoop.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

@@ -15,15 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "media/assets.h"
 #include "play/coin.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
-#include "media/assets.h"
 #include "system/clock.h"
-#include "play/gameState.h"
 #include "system/window.h"
 
 namespace testing_support {

@@ -2,6 +2,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "app/mainLoop.h"
+#include "media/assets.h"
+#include "media/collisionMask.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
@@ -9,11 +13,7 @@
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "media/assets.h"
 #include "system/clock.h"
-#include "media/collisionMask.h"
-#include "play/gameState.h"
-#include "app/mainLoop.h"
 #include "system/window.h"
 #include "testSupport.h"
 

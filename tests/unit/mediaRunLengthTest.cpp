@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "play/collision.h"
 #include "media/assets.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
+#include "play/collision.h"
 #include "system/window.h"
 #include "testSupport.h"
 

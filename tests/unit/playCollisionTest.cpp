@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "play/coin.h"
-#include "play/collision.h"
-#include "play/obstacles.h"
 #include "media/assets.h"
 #include "media/clips.h"
 #include "media/sound.h"
+#include "play/coin.h"
+#include "play/collision.h"
+#include "play/obstacles.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

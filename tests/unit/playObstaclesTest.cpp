@@ -1,11 +1,11 @@
 // The obstacle field and the coin: spawning and its rolls, the ramp, culling, re-entry, spin.
 #include <gtest/gtest.h>
 
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/coin.h"
 #include "play/obstacles.h"
 #include "play/runTimer.h"
-#include "media/assets.h"
-#include "media/clips.h"
 #include "system/window.h"
 #include "testSupport.h"
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "play/coin.h"
-#include "play/player.h"
 #include "media/assets.h"
 #include "media/clips.h"
+#include "play/coin.h"
 #include "play/gameState.h"
+#include "play/player.h"
 #include "system/window.h"
 #include "testSupport.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "play/runTimer.h"
 #include "media/assets.h"
+#include "play/runTimer.h"
 #include "system/window.h"
 #include "testSupport.h"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "screens/button.h"
 #include "media/assets.h"
 #include "media/clips.h"
 #include "play/gameState.h"
+#include "screens/button.h"
 #include "system/window.h"
 #include "testSupport.h"
 

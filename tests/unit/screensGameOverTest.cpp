@@ -4,15 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/gameOver.h"
 #include "screens/mainMenu.h"
-#include "media/assets.h"
-#include "media/captions.h"
-#include "play/gameState.h"
 #include "screens/nameEntryKeys.h"
 #include "system/window.h"
 #include "testData.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "scores/highScoreTable.h"
-#include "screens/fittedText.h"
-#include "screens/highScoreScreen.h"
 #include "media/assets.h"
 #include "media/captions.h"
 #include "play/gameState.h"
+#include "scores/highScoreTable.h"
+#include "screens/fittedText.h"
+#include "screens/highScoreScreen.h"
 #include "system/window.h"
 #include "testSupport.h"
 

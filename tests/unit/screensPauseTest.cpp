@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "app/mainLoop.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/runTimer.h"
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "media/assets.h"
-#include "media/captions.h"
-#include "media/clips.h"
-#include "play/gameState.h"
-#include "app/mainLoop.h"
-#include "media/sound.h"
 #include "system/window.h"
 #include "testSupport.h"
 
