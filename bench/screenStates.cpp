@@ -20,6 +20,7 @@
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
+#include "system/present.h"
 
 namespace bench_states {
 

@@ -28,6 +28,7 @@
 #include "screens/playScreen.h"
 #include "system/clock.h"
 #include "system/platform.h"
+#include "system/present.h"
 #include "system/rendererChoice.h"
 
 // Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
@@ -122,7 +123,6 @@ bool startUp(Shell& shell) {
     if (!startLibraries()) {
         return false;
     }
-    SDL_WM_SetCaption("Nubelora", nullptr);
     shell.display = setUpWindow();
     if (!shell.display.videoOk) {
         return reportFailure("cannot open the window");
@@ -247,6 +247,16 @@ PassResult runMainLoopPass(Shell& shell) {
     return shell.quitRequested ? PassResult::Quit : PassResult::Continue;
 }
 
+// Every way out ends here, in this order: on sdl12-compat SDL 2's sound thread would otherwise
+// still be mixing while the process tears itself down, and now and then it crashed there instead
+// of ending with the game's result. The window surface is let go before SDL_Quit closes it.
+static void stopLibraries() {
+    TTF_Quit();
+    closeSound();
+    forgetDirectWindow();
+    SDL_Quit();
+}
+
 void shutDown(Shell& shell) {
     freeMenuButtons();
     freePauseScreen();
@@ -254,16 +264,7 @@ void shutDown(Shell& shell) {
     saveHighScores();
     cleanUp();
     shell.nameField.destroy();
-}
-
-// A failed run frees none of the game's own pictures or sounds, but stops the libraries before the
-// process ends: on sdl12-compat SDL 2's sound thread would otherwise still be mixing while the
-// process tears itself down, and now and then it crashed there instead of ending with result 1.
-static void stopLibraries() {
-    TTF_Quit();
-    closeSound();
-    forgetDirectWindow();
-    SDL_Quit();
+    stopLibraries();
 }
 
 // The run as the frames see it: in a browser they go on after runGame has returned.
@@ -281,6 +282,7 @@ static bool playOnePass(void* context) {
         run.result = 0;
         return false;
     }
+    // A failed run frees none of the game's own pictures or sounds: the process ends at once.
     if (result == PassResult::Failed) {
         reportFailure("the display failed");
         run.shell.nameField.destroy();

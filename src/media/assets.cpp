@@ -11,7 +11,6 @@
 #include "media/opaqueRuns.h"
 #include "media/sound.h"
 #include "system/platform.h"
-#include "system/present.h"
 #include "system/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
@@ -224,12 +223,10 @@ static bool loadPicture(const Asset& asset) {
 static bool copyPicture(const Asset& asset) {
     SDL_Surface* original = *asset.copyOf;
     SDL_Surface*& handle = *asset.picture;
-    handle = SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
+    handle = copyWithWhiteClear(original);
     if (handle == nullptr) {
         return loadFailed(asset.file);
     }
-    SDL_SetColorKey(handle, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(handle->format, 255, 255, 255));
     encodeNow(original);
     noteOpaqueRuns(handle);
     return true;
@@ -320,8 +317,4 @@ void cleanUp() {
         freeAsset(asset);
     }
     freeCaptions();
-    TTF_Quit();
-    closeSound();
-    forgetDirectWindow();
-    SDL_Quit();
 }

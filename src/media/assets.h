@@ -42,5 +42,5 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
 // and the reason.
 bool loadFiles();
-// Normal end of the game: releases every asset and the captions, and shuts SDL down.
+// Normal end of the game: releases every asset and the captions; the libraries stay up.
 void cleanUp();

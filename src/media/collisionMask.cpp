@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "media/assets.h"
+#include "system/pixelRow.h"
 #include "system/platform.h"
 
 std::vector<CollisionMask> collisionMasks;
@@ -30,8 +30,7 @@ static Uint32 rawPixel(const Uint8* address, int bytesPerPixel) {
 // The surface must be locked (or need no lock) and (x, y) inside it.
 static bool keyedPixel(const SDL_Surface* surface, int x, int y) {
     int bytesPerPixel = surface->format->BytesPerPixel;
-    const Uint8* address =
-        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytesPerPixel;
+    const Uint8* address = reinterpret_cast<const Uint8*>(pixelRow(surface, y)) + x * bytesPerPixel;
     return isClearPixel(surface->format, rawPixel(address, bytesPerPixel));
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "system/pixelRow.h"
 #include "system/platform.h"
 
 namespace {
@@ -76,10 +77,6 @@ void noteRow(NotedRuns& entry, const Uint32* row, Uint32 mask) {
     }
 }
 
-const Uint32* pixelRow(const void* pixels, int pitch, int y) {
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
-}
-
 bool stillAsNoted(const NotedRuns& entry, const SDL_Surface* picture) {
     Uint8 alpha = SDL_ALPHA_OPAQUE;
     const bool faded = surfaceAlpha(picture, &alpha) && alpha != SDL_ALPHA_OPAQUE;
@@ -140,11 +137,9 @@ void copyRuns(const NotedRuns& entry, const Placement& p, SDL_Surface* target) {
     const int right = p.sourceX + p.w;
     for (int row = 0; row < p.h; ++row) {
         const int sourceRow = p.sourceY + row;
-        const Uint32* from = pixelRow(entry.pixels, entry.pitch, sourceRow);
+        const Uint32* from = pixelRow(entry.picture, sourceRow);
         // Indexed by the picture's columns, like from.
-        Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
-                                               (p.y + row) * target->pitch) +
-                     (p.x - p.sourceX);
+        Uint32* to = pixelRow(target, p.y + row) + (p.x - p.sourceX);
         for (Uint32 i = entry.rowStart[sourceRow]; i < entry.rowStart[sourceRow + 1]; ++i) {
             const int start = std::max<int>(entry.runs[i].start, p.sourceX);
             const int end = std::min<int>(entry.runs[i].start + entry.runs[i].length, right);
@@ -172,7 +167,7 @@ void noteOpaqueRuns(SDL_Surface* picture) {
     entry.rowStart.reserve(entry.h + 1);
     for (int y = 0; y < entry.h; ++y) {
         entry.rowStart.push_back(static_cast<Uint32>(entry.runs.size()));
-        noteRow(entry, pixelRow(entry.pixels, entry.pitch, y), mask);
+        noteRow(entry, pixelRow(picture, y), mask);
     }
     entry.rowStart.push_back(static_cast<Uint32>(entry.runs.size()));
     entry.runs.shrink_to_fit();

@@ -10,9 +10,18 @@
 void runEveryFrame(bool (*pass)(void* context), void* context);
 // Sleeps out the rest of a frame: the desktop game sleeps, a browser paces the frames itself.
 void sleepMs(Uint32 ms);
+// White is the transparent colour of every picture and of the window's icon: decided here alone.
+constexpr Uint8 kClearRed = 255, kClearGreen = 255, kClearBlue = 255;
+// The transparent colour as a raw pixel of the format.
+inline Uint32 clearColour(const SDL_PixelFormat* format) {
+    return SDL_MapRGB(format, kClearRed, kClearGreen, kClearBlue);
+}
 // Converts a loaded picture to the screen's format with white as its transparent colour; null on
 // failure. The loaded picture is left to the caller.
 SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded);
+// A second surface of a picture made by convertWithWhiteClear, its own alpha apart, and keyed
+// whether or not it shows white; null on failure.
+SDL_Surface* copyWithWhiteClear(SDL_Surface* original);
 // Whether a raw pixel of a picture made by convertWithWhiteClear is one that is never drawn.
 bool isClearPixel(const SDL_PixelFormat* format, Uint32 raw);
 // Whether a picture has a colour key, and which: in a browser white is alpha and nothing is keyed.

@@ -1,6 +1,8 @@
 // The desktop game's side of the platform seam: its own loop, real sleeps, white as colour key.
 #include "system/platform.h"
 
+#include "system/pixelRow.h"
+
 void runEveryFrame(bool (*pass)(void* context), void* context) {
     while (pass(context)) {
     }
@@ -20,8 +22,7 @@ static bool hasColour(SDL_Surface* picture, Uint32 colour) {
     const Uint32 colourBits = format->Rmask | format->Gmask | format->Bmask;
     bool found = false;
     for (int y = 0; y < picture->h && !found; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
+        const Uint32* row = pixelRow(picture, y);
         for (int x = 0; x < picture->w && !found; ++x) {
             found = (row[x] & colourBits) == colour;
         }
@@ -40,11 +41,19 @@ SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded) {
     // costs a small fraction of a per-pixel key test. A picture without a single white pixel (the
     // skies) draws the same with no key at all, as a plain copy: sdl12-compat has no run-length
     // encoding and would otherwise test every pixel of the sky against the key, every frame.
-    Uint32 white = SDL_MapRGB(converted->format, 255, 255, 255);
+    Uint32 white = clearColour(converted->format);
     if (hasColour(converted, white)) {
         SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, white);
     }
     return converted;
+}
+
+SDL_Surface* copyWithWhiteClear(SDL_Surface* original) {
+    SDL_Surface* copy = SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
+    if (copy != nullptr) {
+        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, clearColour(copy->format));
+    }
+    return copy;
 }
 
 bool isClearPixel(const SDL_PixelFormat* format, Uint32 raw) {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "system/pixelRow.h"
+
 static constexpr int kFramesPerSecond = 30;
 static constexpr Uint32 kAlphaShift = 24;
 
@@ -39,7 +41,7 @@ void runEveryFrame(bool (*pass)(void* context), void* context) {
 void sleepMs(Uint32) {}
 
 static bool isWhite(const Uint8* rgba) {
-    return rgba[0] == 255 && rgba[1] == 255 && rgba[2] == 255;
+    return rgba[0] == kClearRed && rgba[1] == kClearGreen && rgba[2] == kClearBlue;
 }
 
 // A browser's surfaces are canvases: a lock copies their pixels out as RGBA bytes, the unlock
@@ -51,7 +53,7 @@ static void clearWhitePixels(SDL_Surface* picture) {
         return;
     }
     for (int y = 0; y < picture->h; ++y) {
-        Uint8* row = static_cast<Uint8*>(picture->pixels) + y * picture->pitch;
+        Uint8* row = reinterpret_cast<Uint8*>(pixelRow(picture, y));
         for (int x = 0; x < picture->w; ++x) {
             Uint8* pixel = row + x * kBytesPerPixel;
             if (isWhite(pixel)) {
@@ -68,6 +70,11 @@ SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded) {
         clearWhitePixels(converted);
     }
     return converted;
+}
+
+// The copy's pixels carry their white as alpha already.
+SDL_Surface* copyWithWhiteClear(SDL_Surface* original) {
+    return SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
 }
 
 bool isClearPixel(const SDL_PixelFormat*, Uint32 raw) {

@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "system/pixelRow.h"
+#include "system/platform.h"
+#include "system/present.h"
+
 static const char* const kCaption = "Nubelora";
 static const char* const kIconFile = "data/icon.bmp";
 
@@ -29,12 +33,6 @@ std::string noDisplayReason(const char* display) {
 }
 
 static constexpr int kMaskBitsPerByte = 8;
-static constexpr Uint8 kKeyRed = 255, kKeyGreen = 255, kKeyBlue = 255;
-
-static Uint32 pixelAt(const SDL_Surface* picture, int x, int y) {
-    const Uint8* row = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch;
-    return reinterpret_cast<const Uint32*>(row)[x];
-}
 
 std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon) {
     int rowBytes = (icon->w + kMaskBitsPerByte - 1) / kMaskBitsPerByte;
@@ -42,8 +40,8 @@ std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon) {
     for (int y = 0; y < icon->h; ++y) {
         for (int x = 0; x < icon->w; ++x) {
             Uint8 r, g, b;
-            SDL_GetRGB(pixelAt(icon, x, y), icon->format, &r, &g, &b);
-            if (r != kKeyRed || g != kKeyGreen || b != kKeyBlue) {
+            SDL_GetRGB(pixelRow(icon, y)[x], icon->format, &r, &g, &b);
+            if (r != kClearRed || g != kClearGreen || b != kClearBlue) {
                 // The leftmost pixel of each byte is its highest bit.
                 mask[static_cast<size_t>(y * rowBytes + x / kMaskBitsPerByte)] |=
                     static_cast<Uint8>(0x80 >> (x % kMaskBitsPerByte));
@@ -69,8 +67,7 @@ static SDL_Surface* loadIcon() {
     }
     SDL_FreeSurface(file);
     if (icon != nullptr) {
-        SDL_SetColorKey(icon, SDL_SRCCOLORKEY,
-                        SDL_MapRGB(icon->format, kKeyRed, kKeyGreen, kKeyBlue));
+        SDL_SetColorKey(icon, SDL_SRCCOLORKEY, clearColour(icon->format));
     }
     return icon;
 }
@@ -89,13 +86,14 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
+// The caption is set before the mode, so the window opens with its name.
 DisplayStatus setUpWindow() {
+    SDL_WM_SetCaption(kCaption, nullptr);
     screen = findDirectWindow(
         SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE));
     if (screen == nullptr) {
         return DisplayStatus{false, false};
     }
-    SDL_WM_SetCaption(kCaption, nullptr);
     setIcon();
     return DisplayStatus{true, true};
 }

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "system/present.h" // presentScreen, the flip every frame goes through
-
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kScreenDepth = 32;

@@ -16,6 +16,7 @@
 #include "screens/button.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
+#include "system/pixelRow.h"
 #include "system/platform.h"
 #include "system/window.h"
 
@@ -252,8 +253,7 @@ Uint64 screenDigest() {
     const Uint32 colour = screen->format->Rmask | screen->format->Gmask | screen->format->Bmask;
     SDL_LockSurface(screen);
     for (int y = 0; y < screen->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
-        hash = mixRow(hash, reinterpret_cast<const Uint32*>(row), screen->w, colour);
+        hash = mixRow(hash, pixelRow(screen, y), screen->w, colour);
     }
     SDL_UnlockSurface(screen);
     return hash;

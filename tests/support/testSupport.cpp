@@ -24,6 +24,9 @@
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
 #include "system/clock.h"
+#include "system/pixelRow.h"
+#include "system/platform.h"
+#include "system/present.h"
 #include "system/window.h"
 
 namespace testing_support {
@@ -131,16 +134,15 @@ SDL_Surface* makeSheet(int w, int h) {
     if (sheet != raw) {
         SDL_FreeSurface(raw);
     }
-    SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 255, 255, 255));
-    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, SDL_MapRGB(sheet->format, 255, 255, 255));
+    SDL_FillRect(sheet, nullptr, clearColour(sheet->format));
+    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, clearColour(sheet->format));
     return sheet;
 }
 
 bool libraryEncodesRunLength() {
     static constexpr int kProbeSide = 8;
     SDL_Surface* probe = makeSheet(kProbeSide, kProbeSide);
-    SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(probe->format, 255, 255, 255));
+    SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL, clearColour(probe->format));
     bool encodes = (probe->flags & SDL_RLEACCELOK) != 0;
     SDL_FreeSurface(probe);
     return encodes;
@@ -162,8 +164,7 @@ void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h) {
 
 Uint32 screenPixel(int x, int y) {
     SDL_LockSurface(screen);
-    Uint8* row = static_cast<Uint8*>(screen->pixels) + y * screen->pitch;
-    Uint32 raw = reinterpret_cast<Uint32*>(row)[x];
+    Uint32 raw = pixelRow(screen, y)[x];
     SDL_UnlockSurface(screen);
     Uint8 r, g, b;
     SDL_GetRGB(raw, screen->format, &r, &g, &b);
@@ -174,8 +175,7 @@ std::vector<Uint32> screenPixels() {
     SDL_LockSurface(screen);
     std::vector<Uint32> pixels;
     for (int y = 0; y < screen->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(screen->pixels) +
-                                                            y * screen->pitch);
+        const Uint32* row = pixelRow(screen, y);
         pixels.insert(pixels.end(), row, row + screen->w);
     }
     SDL_UnlockSurface(screen);

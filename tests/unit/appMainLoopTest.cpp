@@ -58,6 +58,14 @@ TEST_F(MainLoop, StartsInTheMenuAndPacesEachPassToThirtyThreeMilliseconds) {
     EXPECT_EQ(ManualClock::slept, 3 * kFramePeriodMs);
 }
 
+TEST_F(MainLoop, TheWindowCarriesTheGamesName) {
+    char* title = nullptr;
+    char* iconTitle = nullptr;
+    SDL_WM_GetCaption(&title, &iconTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title, "Nubelora");
+}
+
 TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
     insertHighScore("NEW", 400);
     quit();

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "system/pixelRow.h"
 #include "system/present.h"
 #include "system/window.h"
 #include "testSupport.h"
@@ -46,8 +47,7 @@ Sdl2Surface* compatWindowSurface() {
 void paintGradient(SDL_Surface* surface) {
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
-        Uint32* row =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint32* row = pixelRow(surface, y);
         for (int x = 0; x < surface->w; ++x) {
             row[x] = SDL_MapRGB(surface->format, static_cast<Uint8>(x), static_cast<Uint8>(y),
                                 static_cast<Uint8>(x ^ y));
@@ -59,8 +59,7 @@ void paintGradient(SDL_Surface* surface) {
 int pixelsDiffering(const SDL_Surface* screenSurface, const Sdl2Surface* window) {
     int differing = 0;
     for (int y = 0; y < screenSurface->h; ++y) {
-        const Uint32* drawn = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(screenSurface->pixels) + y * screenSurface->pitch);
+        const Uint32* drawn = pixelRow(screenSurface, y);
         const Uint32* shown = reinterpret_cast<const Uint32*>(
             static_cast<const Uint8*>(window->pixels) + y * window->pitch);
         for (int x = 0; x < screenSurface->w; ++x) {
