@@ -2,6 +2,7 @@
 #include "media/assets.h"
 
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -292,6 +293,30 @@ bool loadFiles() {
         }
     }
     return true;
+}
+
+std::vector<SDL_Surface*> cataloguePictures() {
+    std::vector<SDL_Surface*> pictures;
+    for (const Asset& asset : kCatalogue) {
+        if (asset.picture != nullptr) {
+            pictures.push_back(*asset.picture);
+        }
+    }
+    return pictures;
+}
+
+std::vector<std::string> catalogueFiles() {
+    std::vector<std::string> files;
+    for (const Asset& asset : kCatalogue) {
+        if (std::find(files.begin(), files.end(), asset.file) == files.end()) {
+            files.push_back(asset.file);
+        }
+    }
+    return files;
+}
+
+std::size_t catalogueRows() {
+    return sizeof kCatalogue / sizeof kCatalogue[0];
 }
 
 // Releases one entry and leaves its handle null; an entry never loaded is null already.

@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 extern TTF_Font* font;      // the 28-point font of every text but the fullscreen hint
 extern SDL_Color textColor; // never assigned: all text is black
@@ -42,5 +45,11 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
 // and the reason.
 bool loadFiles();
+// Every picture of the catalogue, copies too, in loading order (null before loading).
+std::vector<SDL_Surface*> cataloguePictures();
+// Every file of data/ the catalogue reads, each once, in loading order ("data/..." paths).
+std::vector<std::string> catalogueFiles();
+// How many rows the catalogue has: one for each handle declared above.
+std::size_t catalogueRows();
 // Normal end of the game: releases every asset and the captions; the libraries stay up.
 void cleanUp();

@@ -58,17 +58,13 @@ void Digest::rect(const SDL_Rect& rect) {
     u16(rect.h);
 }
 
-// A picture by its place in the asset catalogue: 0 for none.
+// A picture by its place among the asset catalogue's pictures: 0 for none.
 static Uint8 pictureId(const SDL_Surface* picture) {
-    const SDL_Surface* const pictures[] = {
-        backgroundPicture, titlePicture, menuBackground, player1Picture,
-        player2Picture,    heartPicture, obstacleSheet,  coinSheet,
-        pauseBackground,   buttonSheet,  ourfacePicture,
-    };
     if (picture == nullptr) {
         return 0;
     }
-    for (Uint8 i = 0; i < sizeof pictures / sizeof pictures[0]; ++i) {
+    const std::vector<SDL_Surface*> pictures = cataloguePictures();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i] == picture) {
             return static_cast<Uint8>(i + 1);
         }

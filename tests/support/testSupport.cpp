@@ -225,17 +225,30 @@ void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button) {
     event = mouseEvent(type, x, y, button);
 }
 
+// The catalogue's own list, its files named as data/ holds them.
 const std::vector<std::string>& catalogueFiles() {
-    static const std::vector<std::string> files = {"background.png",       "title.png",
-                                                   "menu_background.png",  "character.png",
-                                                   "character1.png",       "heart.png",
-                                                   "object.png",           "coin.png",
-                                                   "buttonSheet.png",      "ourface.png",
-                                                   "Funny Pages.ttf",      "background_song.mp3",
-                                                   "interface_sound1.wav", "interface_sound2.wav",
-                                                   "interface_sound3.wav", "ouch.wav",
-                                                   "ambience.ogg"};
+    static const std::vector<std::string> files = [] {
+        static const std::string kDataFolder = "data/";
+        std::vector<std::string> names;
+        for (const std::string& file : ::catalogueFiles()) {
+            names.push_back(file.substr(kDataFolder.size()));
+        }
+        return names;
+    }();
     return files;
+}
+
+std::vector<std::string> cataloguePictureFiles() {
+    static const std::string kPictureEnding = ".png";
+    std::vector<std::string> pictures;
+    for (const std::string& file : catalogueFiles()) {
+        if (file.size() > kPictureEnding.size() &&
+            file.compare(file.size() - kPictureEnding.size(), kPictureEnding.size(),
+                         kPictureEnding) == 0) {
+            pictures.push_back(file);
+        }
+    }
+    return pictures;
 }
 
 ScratchGameDir::ScratchGameDir() {

@@ -104,6 +104,8 @@ TEST_F(OpaqueRuns, EveryPictureAndEveryClipDrawsWhatSdlsBlitDraws) {
         {"coin.png", coinClips, kCoinFrames},
         {"buttonSheet.png", buttonClips, kButtonClipCount},
     };
+    EXPECT_EQ(std::size(pictures), testing_support::cataloguePictureFiles().size())
+        << "every picture file of the catalogue, and its clips";
     for (const auto& picture : pictures) {
         Pair pair = load(picture.name);
         // Not yet encoded by any library: each is drawn by its runs, keyed (the title) or not

@@ -17,10 +17,6 @@ using testing_support::screenPixels;
 
 namespace {
 
-const char* const kPictures[] = {"background.png", "title.png",      "menu_background.png",
-                                 "character.png",  "character1.png", "heart.png",
-                                 "object.png",     "coin.png",       "buttonSheet.png",
-                                 "ourface.png"};
 const Uint8 kAlphas[] = {255, 100, 5}; // opaque, immune characters and hearts, the pause fade
 
 std::string dataFile(const char* name) {
@@ -63,7 +59,8 @@ class RunLength : public testing_support::HeadlessTest {};
 
 TEST_F(RunLength, EveryPictureDrawsTheSamePixelsAsBefore) {
     SDL_Surface* sky = loadPlain(dataFile("background.png").c_str());
-    for (const char* name : kPictures) {
+    for (const std::string& file : testing_support::cataloguePictureFiles()) {
+        const char* name = file.c_str();
         SDL_Surface* encoded = loadImage(dataFile(name).c_str());
         SDL_Surface* plain = loadPlain(dataFile(name).c_str());
         ASSERT_NE(encoded, nullptr) << name;
