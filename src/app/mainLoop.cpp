@@ -96,8 +96,9 @@ static bool loadEverything(Shell& shell) {
     }
     loadHighScores();
     setClips();
-    player1.picture = player1Picture;
-    player2.picture = player2Picture;
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.player.picture = slot.sheet;
+    }
     if (!renderCaptions()) {
         shell.nameField.destroy();
         return reportFailure("start-up");

@@ -82,7 +82,12 @@ static void moveEverything() {
 }
 
 static bool eitherIsSpared() {
-    return player1.immune || player1.falling || player2.immune || player2.falling;
+    for (const PlayerSlot& slot : playerSlots) {
+        if (slot.player.immune || slot.player.falling) {
+            return true;
+        }
+    }
+    return false;
 }
 
 static void testCollisions() {

@@ -100,14 +100,6 @@ void handlePlayEvent() {
     }
 }
 
-void handlePlayer1Key() {
-    handlePlayerKey(0);
-}
-
-void handlePlayer2Key() {
-    handlePlayerKey(1);
-}
-
 void releaseKeys(Player& player) {
     player.keys = HeldKeys{false, false, false, false};
     followKeys(player);
@@ -207,14 +199,6 @@ void drawPlayerHearts(int slot) {
     for (int i = 0; i < own.player.hearts; ++i) {
         applySurface(own.hearts.firstX + own.hearts.step * i, kHeartRow, heartPicture, nullptr);
     }
-}
-
-void drawPlayer1Hearts() {
-    drawPlayerHearts(0);
-}
-
-void drawPlayer2Hearts() {
-    drawPlayerHearts(1);
 }
 
 void resetPlayer(Player& player, Sint16 x, Sint16 y) {

@@ -50,7 +50,7 @@ static void showNameEntry(SDL_Surface* heading, SDL_Surface* prompt, TextInput& 
 
 static void showOnePlayerResult(TextInput& field) {
     showCentred(yourScoreCaption, kYourScoreY);
-    timer1.showScore(kScoresY, SCORE_CENTER);
+    playerSlots[0].timer.showScore(kScoresY, SCORE_CENTER);
     if (entersTable(0)) {
         showNameEntry(newHighScoreCaption, enterNameCaption, field);
     } else {
