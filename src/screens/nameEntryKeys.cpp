@@ -1,8 +1,6 @@
 // Which key presses reach a name-entry screen, and the key repeat those screens alone have.
 #include "screens/nameEntryKeys.h"
 
-#include <bitset>
-
 #include "play/gameState.h"
 #include "system/clock.h"
 #include "system/platform.h"
@@ -35,6 +33,10 @@ void closeNameEntryKeys() {
 
 static bool stillOpening() {
     return gameTicks() - openedAt < kNameEntryGuardMs;
+}
+
+NameEntryGuard nameEntryGuard() {
+    return NameEntryGuard{openedAt, ignoredKeys};
 }
 
 bool nameEntryTakesEvent() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <bitset>
 
 // Keys pressed this soon after a name-entry screen opens were meant for the game just ended (or
 // for the name before): they do nothing there.
@@ -15,3 +16,10 @@ void closeNameEntryKeys();
 // Whether the key event in the event record is for the name-entry screen shown; false for a press
 // it must ignore. Every other event passes.
 bool nameEntryTakesEvent();
+
+// What the guard holds between events: the replay digests it.
+struct NameEntryGuard {
+    Uint32 openedAt;                    // the game's ticks when the last name entry opened
+    std::bitset<SDLK_LAST> ignoredKeys; // keys whose presses (and repeats) go unseen until released
+};
+NameEntryGuard nameEntryGuard();

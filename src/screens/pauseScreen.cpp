@@ -153,3 +153,7 @@ void freePauseScreen() {
     releasePausedScene();
     backButton.destroy();
 }
+
+PauseLook pauseLook() {
+    return PauseLook{fadeFrame, wholePictureDue, highlightShown};
+}
