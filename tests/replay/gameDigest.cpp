@@ -48,36 +48,6 @@ void Digest::say(const std::string& value) {
     values_->append(value);
 }
 
-void Digest::byte(Uint8 value) {
-    mix(value, 1);
-    say(std::to_string(value));
-}
-
-void Digest::u16(Uint16 value) {
-    mix(value, 2);
-    say(std::to_string(value));
-}
-
-void Digest::u32(Uint32 value) {
-    mix(value, 4);
-    say(std::to_string(value));
-}
-
-void Digest::u64(Uint64 value) {
-    mix(value, 8);
-    say(std::to_string(value));
-}
-
-void Digest::i16(Sint16 value) {
-    mix(static_cast<Uint16>(value), 2);
-    say(std::to_string(value));
-}
-
-void Digest::i32(Sint32 value) {
-    mix(static_cast<Uint32>(value), 4);
-    say(std::to_string(value));
-}
-
 // A text is one value: quoted, with the characters that would end it or the line written as %XX.
 void Digest::text(const std::string& value) {
     mix(value.size(), 4);

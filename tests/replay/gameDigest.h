@@ -14,12 +14,12 @@ namespace replay {
 // Given a text, the digest also writes each value there, readable, one after another.
 class Digest {
   public:
-    void byte(Uint8 value);
-    void u16(Uint16 value);
-    void u32(Uint32 value);
-    void u64(Uint64 value);
-    void i16(Sint16 value);
-    void i32(Sint32 value);
+    void byte(Uint8 value) { put(value, value); }
+    void u16(Uint16 value) { put(value, value); }
+    void u32(Uint32 value) { put(value, value); }
+    void u64(Uint64 value) { put(value, value); }
+    void i16(Sint16 value) { put(value, static_cast<Uint16>(value)); }
+    void i32(Sint32 value) { put(value, static_cast<Uint32>(value)); }
     void flag(bool value) { byte(value ? 1 : 0); }
     // The length first, so "AB" + "C" and "A" + "BC" differ.
     void text(const std::string& value);
@@ -28,6 +28,11 @@ class Digest {
     void writeValuesTo(std::string* values) { values_ = values; }
 
   private:
+    // The value's bits as its own width, and the value itself in the readable text.
+    template <typename T> void put(T value, Uint64 bits) {
+        mix(bits, sizeof(T));
+        say(std::to_string(value));
+    }
     void mix(Uint64 value, int bytes);
     void say(const std::string& value);
 
