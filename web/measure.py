@@ -4,8 +4,9 @@
 Prints: what a player downloads (gzip), the first frame after navigation, CPU of Chromium's
 processes at the menu and in two-player play held at a speed level, each beside its floor and
 in rounds (medians, lowest and highest), and the frame rate and longest gap between frames over
-a minute of that play. A measurement, not a test: figures go to docs/browser.md. Each figure is
-judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not met.
+a minute of that play. A measurement, not a test: figures go to docs/performance.md. Each
+figure is judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not
+met.
 
 The player's game (build-web/) gives the download, the first frame and the menu; the held game
 comes from the measurement build (build-web-measure/, `make -f web/Makefile measure`), whose
