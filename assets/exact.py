@@ -71,7 +71,11 @@ AT = (3.33333333333329318027e-01, -1.99999999998764832476e-01, 1.428571427250346
 PI, PI_LO = 3.1415926535897931160e+00, 1.2246467991473531772e-16
 PI_HALF = 1.5707963267948966192e+00
 
+ATAN_BOUNDS = np.array([0.4375, 0.6875, 1.1875, 2.4375])
+ATAN_HI_ARRAY, ATAN_LO_ARRAY = np.array(ATAN_HI), np.array(ATAN_LO)
+
 SPLITTER = 134217729.0    # 2**27 + 1: Dekker's split of a double into two 26-bit halves
+BLOCK = 16384             # elements an array kernel works on at once
 DEG = np.pi / 180.0       # the same constants np.radians and np.degrees multiply by
 RAD = 180.0 / np.pi
 
@@ -160,6 +164,16 @@ def _out(value, like):
     return float(value) if np.ndim(like) == 0 else value
 
 
+def _blockwise(kernel, *args):
+    """kernel over the broadcast arguments a block at a time, its temporaries kept in the cache."""
+    arrays = np.broadcast_arrays(*[_arr(a) for a in args])
+    out = np.empty(arrays[0].shape)
+    flat, into = [a.reshape(-1) for a in arrays], out.reshape(-1)
+    for at in range(0, into.size, BLOCK):
+        into[at:at + BLOCK] = kernel(*[a[at:at + BLOCK] for a in flat])
+    return out
+
+
 def radians(degrees):
     return _out(_arr(degrees) * DEG, degrees)
 
@@ -200,9 +214,8 @@ def _kernel_cos(x, y):
     return (1.0 - qx) - ((0.5 * z - qx) - (z * r - x * y))
 
 
-def _sincos(x, shift):
+def _sincos_array(x, shift):
     """sin(x) for shift 0, cos(x) for shift 1: the quadrant picks the kernel and the sign."""
-    x = _arr(x)
     n, hi, lo = _reduce(x)
     q = (n.astype(np.int64) + shift) & 3
     s, c = _kernel_sin(hi, lo), _kernel_cos(hi, lo)
@@ -210,19 +223,18 @@ def _sincos(x, shift):
 
 
 def sin(x):
-    return _sincos_scalar(x, 0) if np.ndim(x) == 0 else _sincos(x, 0)
+    return _sincos_scalar(x, 0) if np.ndim(x) == 0 else _blockwise(lambda b: _sincos_array(b, 0), x)
 
 
 def cos(x):
-    return _sincos_scalar(x, 1) if np.ndim(x) == 0 else _sincos(x, 1)
+    return _sincos_scalar(x, 1) if np.ndim(x) == 0 else _blockwise(lambda b: _sincos_array(b, 1), x)
 
 
 def exp(x):
-    return _exp_scalar(x) if np.ndim(x) == 0 else _exp_array(x)
+    return _exp_scalar(x) if np.ndim(x) == 0 else _blockwise(_exp_array, x)
 
 
 def _exp_array(x):
-    x = _arr(x)
     clipped = np.clip(x, EXP_LOW, EXP_HIGH)
     k = np.rint(clipped * INV_LN2)
     hi = clipped - k * LN2_HI
@@ -240,8 +252,10 @@ def log(x):
     x = _arr(x)
     if np.any(~(x > 0)) or np.any(~np.isfinite(x)):
         raise ValueError("exact.log takes positive finite numbers")
-    if x.ndim == 0:
-        return _log_scalar(x)
+    return _log_scalar(x) if x.ndim == 0 else _blockwise(_log_array, x)
+
+
+def _log_array(x):
     m, e = np.frexp(x)                 # x = m * 2**e, 1/2 <= m < 1
     low = m < SQRT_HALF                # then x = 2m * 2**(e - 1), 1 <= 2m < sqrt 2
     f = np.where(low, 2.0 * m, m) - 1.0
@@ -285,7 +299,7 @@ def geomspace(start, stop, num):
 
 def _atan_positive(x):
     """arctan of x >= 0 by fdlibm's reduction about 0, 1/2, 1, 3/2 and infinity."""
-    region = np.searchsorted(np.array([0.4375, 0.6875, 1.1875, 2.4375]), x, side="right") - 1
+    region = np.searchsorted(ATAN_BOUNDS, x, side="right") - 1
     safe = np.where(x == 0, 1.0, x)
     reduced = np.select([region == 0, region == 1, region == 2, region == 3],
                         [(2.0 * x - 1.0) / (2.0 + x), (x - 1.0) / (x + 1.0),
@@ -296,8 +310,7 @@ def _atan_positive(x):
     s2 = w * (AT[1] + w * (AT[3] + w * (AT[5] + w * (AT[7] + w * AT[9]))))
     near = reduced - reduced * (s1 + s2)
     idx = np.clip(region, 0, 3)
-    hi, lo = np.array(ATAN_HI)[idx], np.array(ATAN_LO)[idx]
-    far = hi - ((reduced * (s1 + s2) - lo) - reduced)
+    far = ATAN_HI_ARRAY[idx] - ((reduced * (s1 + s2) - ATAN_LO_ARRAY[idx]) - reduced)
     return np.where(region < 0, near, far)
 
 
@@ -305,7 +318,7 @@ def arctan2(y, x):
     """The angle of (x, y), as numpy's arctan2."""
     if np.ndim(y) == 0 and np.ndim(x) == 0:
         return _arctan2_scalar(y, x)
-    return _arctan2_array(y, x)
+    return _blockwise(_arctan2_array, y, x)
 
 
 def _arctan2_array(y, x):
@@ -326,36 +339,47 @@ def arcsin(x):
     return _out(arctan2(x, np.sqrt((1.0 - x) * (1.0 + x))), x)
 
 
-def _split(a):
+def _square_error(a, square):
+    """What a * a lost in rounding to `square`, exactly (Dekker's split into 26-bit halves)."""
     t = SPLITTER * a
     hi = t - (t - a)
-    return hi, a - hi
+    lo = a - hi
+    error = hi * hi
+    error -= square
+    t = hi * lo
+    t += t
+    error += t
+    lo *= lo
+    error += lo
+    return error
 
 
-def _square_exact(a):
-    """a * a as p + e exactly (Dekker)."""
-    p = a * a
-    hi, lo = _split(a)
-    return p, ((hi * hi - p) + 2.0 * hi * lo) + lo * lo
+def _hypot_array(x, y):
+    ax, ay = np.abs(x), np.abs(y)
+    px, py = ax * ax, ay * ay
+    s = px + py
+    h = np.sqrt(s)
+    back = s - px
+    rest = px - (s - back)             # Knuth's two-sum: px + py = s + rest exactly
+    rest += py - back
+    rest += _square_error(ax, px)
+    rest += _square_error(ay, py)
+    ph = h * h
+    rest -= _square_error(h, ph)
+    rest += s - ph                     # exact: h * h lies within a few units of s
+    twice = h + h
+    np.divide(rest, twice, out=rest, where=twice != 0)
+    rest[twice == 0] = 0.0
+    return h + rest
 
 
 def hypot(x, y):
-    """sqrt(x*x + y*y), correctly rounded but for rare ties, as the C library's hypot is.
+    """sqrt(x*x + y*y), correctly rounded but for rare ties (more often than the C library's).
 
     The square root of the rounded sum is put right by the exact remainder of the sum
     minus its square (Borges' correction, without fused multiply-add)."""
-    ax, ay = np.abs(_arr(x)), np.abs(_arr(y))
-    px, ex = _square_exact(ax)
-    py, ey = _square_exact(ay)
-    h = np.sqrt(px + py)
-    ph, eh = _square_exact(h)
-    s = px + py
-    back = s - px
-    es = (px - (s - back)) + (py - back)             # Knuth's two-sum: px + py = s + es exactly
-    rest = ((s - ph) - eh) + (es + ex + ey)
-    safe = np.where(h == 0, 1.0, h)
-    value = np.where(h == 0, 0.0, h + rest / (2.0 * safe))
-    return _out(value, x if np.ndim(x) else y)
+    value = _blockwise(_hypot_array, x, y)
+    return float(value) if np.ndim(x) == 0 and np.ndim(y) == 0 else value
 
 
 def normal(rng, n):
