@@ -1,23 +1,24 @@
-"""Elementwise maths that gives the same bits on every processor, for every value that reaches a pixel or a sample.
+"""Elementwise maths with the same bits on every processor, for all that reaches a pixel or a sample.
 
 How art and sound code computes (new code too):
 - Anything transcendental goes through this module: exact.cos, sin, exp, log, power, integer_power,
-  arctan2, arcsin, hypot, radians, degrees, geomspace, normal. They take scalars or arrays; arrays are
-  computed only with + - * / sqrt rint frexp ldexp and comparisons, which IEEE double rounds
+  arctan2, arcsin, hypot, radians, degrees, geomspace, normal. They take scalars or arrays; arrays
+  are computed only with + - * / sqrt rint frexp ldexp and comparisons, which IEEE double rounds
   correctly in every numpy kernel, and scalars with decimal's integer arithmetic.
 - Never numpy's or Python's own: np.cos, np.exp, np.power, np.arctan2, np.hypot, np.geomspace,
-  math.sin, math.exp, and `**` with anything but a numpy array squared (`x ** 2`, `x ** 0.5`) all
-  reach kernels picked by the processor. numpy sends them to AVX-512 or AVX2 code when it can, and
-  the C library behind math and behind numpy's other paths has FMA and plain versions; they differ in
-  the last bits, and a pixel centre on an edge or a sample on a rounding step then comes out one
-  level apart. Write `x * x` for a scalar square, `exact.power` for any other power.
+  math.sin, math.exp, and any `**` but a numpy array's `** 2` or `** 0.5` (numpy makes those a
+  product and a square root; on a Python float they too call pow). numpy sends these to AVX-512 or
+  AVX2 code when it can, and the C library behind math and numpy's other loops has FMA and plain
+  versions; they differ in the last bits, and a pixel centre on an edge or a sample on a rounding
+  step then comes out one level apart. Write `x * x` for a scalar square, exact.power or
+  exact.integer_power for any other power.
 - Free to use: + - * / % sqrt abs floor ceil rint clip min max where, comparisons, np.interp,
   np.linspace, np.cumsum, np.sum/np.max along an axis (numpy's own fixed order), np.fft (numpy's
   pocketfft is one plain kernel with its own twiddles), and a seeded np.random.Generator's
-  .random(), .uniform() and .integers().
-- Never let BLAS add things up: np.dot, @, np.matmul, np.convolve, np.correlate, np.einsum with
-  optimize, np.linalg. Their kernels are picked by processor (OPENBLAS_CORETYPE) and so is their
-  order of summation.
+  .random(), .uniform() and .integers() (its .normal() and the like use the C library's log).
+- Never let BLAS add things up: np.dot, @, np.matmul, np.convolve, np.correlate, np.einsum,
+  np.linalg. Their kernels are picked by processor (OPENBLAS_CORETYPE), and so is their order of
+  summation.
 tests/assets/sameOnEveryProcessor.py builds the assets on every tier this machine has and compares
 them byte for byte; it also refuses the calls named above anywhere in assets/.
 

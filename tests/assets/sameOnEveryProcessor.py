@@ -88,8 +88,9 @@ def forbidden_calls(assets):
 
 def machine_features():
     """numpy's dispatched features in its order, and those this processor has."""
-    probe = ("import json\nfrom numpy.core._multiarray_umath import __cpu_dispatch__, __cpu_features__\n"
-             "print(json.dumps([list(__cpu_dispatch__), [f for f in __cpu_dispatch__ if __cpu_features__.get(f)]]))")
+    probe = ("import json\n"
+             "from numpy.core._multiarray_umath import __cpu_dispatch__ as d, __cpu_features__ as f\n"
+             "print(json.dumps([list(d), [x for x in d if f.get(x)]]))")
     out = subprocess.run([PYTHON, "-c", probe], env=plain_environment(), check=True, capture_output=True,
                          text=True).stdout
     dispatch, present = json.loads(out)
@@ -153,7 +154,8 @@ def main(argv):
     assets, work = Path(argv[1]).resolve(), Path(argv[2])
     work.mkdir(parents=True, exist_ok=True)
     dispatch, present = machine_features()
-    print(f"numpy dispatches to {' '.join(dispatch) or 'nothing'}; this processor has {' '.join(present) or 'none'}")
+    print(f"numpy dispatches to {' '.join(dispatch) or 'nothing'}")
+    print(f"this processor has {' '.join(present) or 'none of them'}")
     builds = tiers(dispatch, present)
     if len(builds) == 1:
         print("sameOnEveryProcessor: numpy has no tier below this machine to compare with")
