@@ -1,0 +1,89 @@
+// The mixer: its opening and closing, and the game's every start and stop of a sound.
+#include "media/sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "media/assets.h"
+#include "system/platform.h"
+
+// The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
+// them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through
+// sdl12-compat that conversion writes past the end of SDL_mixer's buffer.
+static constexpr int kMixerRate = 22050;
+static constexpr int kMixerChannels = 2;
+static constexpr int kMixerChunkSamples = 4096;
+
+static bool openMixer() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
+}
+
+bool openSound() {
+    if (openMixer()) {
+        return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return openMixer();
+}
+
+void closeSound() {
+    Mix_CloseAudio();
+}
+
+// Where the sound waits for the player (a browser), it is made ready at the first call after the
+// player's first key, click or touch, once its files are there; until then, and if that fails,
+// the game plays on silent.
+enum class LateSound { Waiting, Ready, Failed };
+static LateSound lateSound = LateSound::Waiting;
+
+static bool soundIsReady() {
+    if (!soundWaitsForPlayer()) {
+        return true;
+    }
+    if (lateSound == LateSound::Waiting && soundMayStart()) {
+        lateSound = openSound() && loadSounds() ? LateSound::Ready : LateSound::Failed;
+        if (lateSound == LateSound::Failed) {
+            std::fprintf(stderr, "nubelora: the game plays on without sound: %s\n", SDL_GetError());
+        }
+    }
+    return lateSound == LateSound::Ready;
+}
+
+void playSoundOnce(int channel, Mix_Chunk* sound) {
+    if (soundIsReady()) {
+        Mix_PlayChannelTimed(channel, sound, kPlayOnce, kNoTimeLimit);
+    }
+}
+
+void playClickSound() {
+    playSoundOnce(kAnyFreeChannel, clickSound);
+}
+
+void keepMusicPlaying() {
+    if (!soundIsReady() || (backgroundMusic == nullptr && !loadSongIfArrived())) {
+        return;
+    }
+    if (Mix_PlayingMusic() == 0) {
+        Mix_PlayMusic(backgroundMusic, kLoopForever);
+    }
+}
+
+void stopMusic() {
+    if (soundIsReady() && Mix_PlayingMusic() == 1) {
+        Mix_HaltMusic();
+    }
+}
+
+void keepAmbienceLooping() {
+    if (soundIsReady() && Mix_Playing(kAmbienceChannel) == 0) {
+        Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
+    }
+}
+
+void silenceAmbience() {
+    if (soundIsReady() && Mix_Playing(kAmbienceChannel) != 0) {
+        Mix_HaltChannel(kAmbienceChannel);
+    }
+}
