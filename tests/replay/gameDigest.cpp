@@ -326,6 +326,8 @@ const std::vector<NotState>& notState() {
         {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
                    "shows what it shows"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
+        {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
+                      "desktop, and on the replay's page, it is open from the start"},
     };
     return names;
 }
