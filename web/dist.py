@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
 
-Usage: dist.py [--build build-web]. Only what a player downloads goes in: the page, the script,
+Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the page, the script,
 the WebAssembly, the packed data, the song, the icons, the manifest and the service worker. Every
 file the page names carries its content's hash in its name, so a host may let browsers keep it
 for a year; the page, the manifest and the service worker keep their names and are never cached.
@@ -44,23 +44,24 @@ def write(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build-web")
+    parser.add_argument("--page", default="build-web/page", help="the built page and its files")
+    parser.add_argument("--out", default="build-web", help="where dist/ and the zip go")
     args = parser.parse_args()
-    dist = os.path.join(args.build, "dist")
+    dist = os.path.join(args.out, "dist")
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(dist)
 
     # Every file beside the page is one the page or the manifest names: each is copied under a
     # name with its hash.
     names = {}
-    for name in sorted(os.listdir(args.build)):
-        source = os.path.join(args.build, name)
+    for name in sorted(os.listdir(args.page)):
+        source = os.path.join(args.page, name)
         if name == PAGE or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
             continue
         names[name] = hashed_name(source, name)
         shutil.copyfile(source, os.path.join(dist, names[name]))
     if "nubelora.js" not in names:
-        sys.exit(f"dist.py: no game in {args.build}/ (make web builds it)")
+        sys.exit(f"dist.py: no game in {args.page}/ (make web builds it)")
 
     with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)
@@ -68,7 +69,7 @@ def main():
         icon["src"] = names[icon["src"]]
     write(os.path.join(dist, MANIFEST), json.dumps(manifest, indent=2) + "\n")
 
-    with open(os.path.join(args.build, PAGE), encoding="utf-8") as f:
+    with open(os.path.join(args.page, PAGE), encoding="utf-8") as f:
         page = f.read()
     page = fill(page, "{/*FILES*/}", json.dumps(names), PAGE)
     page = fill(page, "const OFFLINE = false;", "const OFFLINE = true;", PAGE)
@@ -84,7 +85,7 @@ def main():
     worker = fill(worker, "/*FILES*/", ", ".join(json.dumps(n) for n in kept), WORKER)
     write(os.path.join(dist, WORKER), worker)
 
-    archive = os.path.join(args.build, ZIP_NAME)
+    archive = os.path.join(args.out, ZIP_NAME)
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         for name in sorted(os.listdir(dist)):
             z.write(os.path.join(dist, name), name)

@@ -111,7 +111,7 @@ class Served:
 
 def run_replay(browser, address):
     page = browser.new_page()
-    page.navigate(address + "replay/")
+    page.navigate(address)
     page.wait_for("window.replayResult !== null && window.replayResult !== undefined",
                   timeout=REPLAY_TIMEOUT_S, poll=0.5)
     output = page.evaluate("replayOutput")
@@ -578,8 +578,8 @@ def main():
     args = parser.parse_args()
     dist = os.path.join(args.build, "dist")
     phone_shots = os.path.join(args.shots, "phone")
-    tests = (("replay in the browser",
-              lambda b: run_with(args.build, lambda a: run_replay(b, a + "replay/"))),
+    replay = os.path.join(args.build, "replay")
+    tests = (("replay in the browser", lambda b: run_with(replay, lambda a: run_replay(b, a))),
              ("sound unlock", lambda b: run_with(dist, lambda a: run_sound_unlock(b, a))),
              ("a whole game in the browser",
               lambda b: run_with(dist, lambda a: run_game(b, a, args.shots))),
