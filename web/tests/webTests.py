@@ -392,14 +392,19 @@ def hero_row(png):
     return sum(rows) / len(rows) if rows else None
 
 
+# Held this long, a direction flies the hero 225 pixels (15 a frame); up and down both fit in
+# the two seconds of immunity a game opens with, so no obstacle can knock him off his course.
+STEER_S = 0.5
+
+
 def check_steering(page):
     """A finger dragged up flies the hero up, dragged down flies him down."""
     steer(page, "Up", True)
-    time.sleep(1.5)
+    time.sleep(STEER_S)
     high = hero_row(page.canvas_png())
     steer(page, "Up", False)
     steer(page, "Down", True)
-    time.sleep(1.5)
+    time.sleep(STEER_S)
     low = hero_row(page.canvas_png())
     steer(page, "Down", False)
     check(high is not None and low is not None and low - high > 100,
@@ -433,14 +438,14 @@ def run_phone(browser, address, shots):
         captures.take("menu-choice")
         page.tap(*ONE_PLAYER_AT)
         page.wait_for("document.body.classList.contains('playing')", timeout=5)
+        check_steering(page)
         wait_frames(page, 45)
         captures.take("play")
         page.tap_element("#pause")
         wait_frames(page, 30)
         captures.take("pause")
         page.tap_element("#pause")
-        wait_frames(page, 30)  # the hero's immunity, when he is drawn faded, is over
-        check_steering(page)
+        wait_frames(page, 5)
         with open(os.path.join(shots, f"phone-{name}.png"), "wb") as f:
             f.write(page.page_png())
         if size is PHONE_LANDSCAPE:
