@@ -109,7 +109,7 @@ measure-peers: bench
 	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
 
 clean:
-	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure
+	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure build-package
 
 # The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
 # the .wasm and the packed data/.
@@ -137,9 +137,15 @@ web-measure: setup web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) measure
 	@/usr/bin/python3 web/measure.py --build build-web
 
-# The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
-# It needs the play set and two packaging tools, not the tests' tools.
-.PHONY: package
-package: setup-package configure-play
-	@cmake --build $(PLAY_BUILD) -j$(JOBS)
-	@cd $(PLAY_BUILD) && cpack -G DEB
+# The release tarball and the game's Debian packages, made from the last commit into build-package/
+# (PACKAGE_DIR): the source package (.dsc, .orig.tar.xz, .debian.tar.xz), nubelora and its
+# -dbgsym package, the .buildinfo, the .changes and the build's log. dpkg-buildpackage builds
+# them through debian/, offline when run as root; `sudo apt-get install ./build-package/nubelora_*.deb`
+# installs the game. It needs the play set and the packaging tools, not the tests' tools.
+PACKAGE_DIR ?= build-package
+.PHONY: dist package
+dist:
+	@./tools/package.sh dist $(PACKAGE_DIR)
+
+package: setup-package
+	@JOBS=$(JOBS) ./tools/package.sh build $(PACKAGE_DIR)
