@@ -65,6 +65,7 @@ test_packages="
   piuparts
   blhc
   diffoscope-minimal
+  faketime
   appstream
   man-db
   chromium

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the source and binary packages twice, as `make package` does, from two clones of the last
-# commit at two paths, under umasks 022 and 077 and two time zones: the packages must be the same
-# bytes. Debian's checkers must find nothing to say: lintian (pedantic), blhc on the build log,
+# commit at two paths, under umasks 022 and 077, the second a year and a fortnight later by its
+# clock and across the date line: the packages must be the same bytes. Debian's checkers must find nothing to say: lintian (pedantic), blhc on the build log,
 # piuparts (install, upgrade from the previous build, purge), appstreamcli and man. Then the game
 # is unpacked into a scratch root and played as two users.
 # Usage: packageTest.sh SOURCE_DIR. Needs root (it builds offline and plays as other users).
@@ -24,8 +24,9 @@ REFUSAL_TIMEOUT_S=15
 # One package build takes about a minute on two processors; each of the two gets two jobs.
 BUILD_TIMEOUT_S=900
 BUILD_JOBS=2
-# The second build's clock reads the other side of the date line.
+# The second build's clock reads a year and a fortnight on, on the other side of the date line.
 SECOND_TZ=Pacific/Kiritimati
+SECOND_CLOCK=+380d
 PIUPARTS_TIMEOUT_S=900
 DISTRIBUTION=bookworm
 SETTLE_S=0.7
@@ -44,7 +45,12 @@ ICON_SIZES='32 48 64 128'
 # What lintian --pedantic -I may say, and why each is right for this package:
 # initial-upload-closes-no-bugs: the first upload would close its ITP bug, which is filed when
 #   the game is offered to Debian; its number then goes into debian/changelog.
-ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs'
+# no-debian-changes: debian/ is kept upstream and ships in the release tarball, since its
+#   changelog is the one place the version is written and the tarball's CMake build reads it.
+# upstream-metadata-missing-bug-tracking, upstream-metadata-missing-repository: the game has no
+#   published repository or bug tracker yet; debian/upstream/metadata gains them with the home page.
+ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs no-debian-changes
+  upstream-metadata-missing-bug-tracking upstream-metadata-missing-repository'
 
 failures=0
 tmp=''
@@ -86,15 +92,19 @@ make_scratch() {
     chmod 755 "$tmp"
 }
 
-# build_in PLACE UMASK [VAR=VALUE...]: clones the source's last commit to PLACE and builds the
-# packages there as `make package` does, into PLACE-out, under that umask.
+# build_in PLACE UMASK CLOCK [VAR=VALUE...]: clones the source's last commit to PLACE and builds
+# the packages there as `make package` does, into PLACE-out, under that umask, with the clock
+# moved by CLOCK (faketime's offset; 0 for the real time).
 build_in() {
     place=$1
     mask=$2
-    shift 2
+    clock=$3
+    shift 3
     mkdir -p "$(dirname "$place")"
     git clone -q --no-hardlinks "$SOURCE_DIR" "$place" || return 1
-    (cd "$place" && umask "$mask" && env "$@" JOBS="$BUILD_JOBS" timeout "$BUILD_TIMEOUT_S" \
+    # Files keep their real times, or Python would not find its modules; timers run true.
+    (cd "$place" && umask "$mask" && env "$@" JOBS="$BUILD_JOBS" NO_FAKE_STAT=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$BUILD_TIMEOUT_S" faketime -f "$clock" \
         ./tools/package.sh build "$place-out") >"$place.log" 2>&1
 }
 
@@ -103,9 +113,9 @@ build_packages() {
     first=$tmp/one/nubelora
     second=$tmp/a/second/place/further/down/nubelora
     started=$(date +%s)
-    build_in "$first" 022 TZ=UTC &
+    build_in "$first" 022 +0 TZ=UTC &
     first_pid=$!
-    build_in "$second" 077 TZ="$SECOND_TZ" &
+    build_in "$second" 077 "$SECOND_CLOCK" TZ="$SECOND_TZ" &
     second_pid=$!
     first_status=0
     wait "$first_pid" || first_status=$?
