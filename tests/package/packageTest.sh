@@ -231,11 +231,14 @@ check_lintian() {
         cat "$tmp/lintian.errors" >&2
         fail "lintian could not check the packages"
     fi
-    while read -r severity package tag rest; do
-        case " $ACCEPTED_LINTIAN_TAGS " in
-            *" $tag "*) [ "$severity" != O: ] && continue ;;
+    accepted=$(echo $ACCEPTED_LINTIAN_TAGS)
+    # Each line reads "S: package[ type]: tag [where]"; O: is an override, never accepted.
+    while read -r line; do
+        tag=$(echo "$line" | sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p')
+        case " $accepted " in
+            *" $tag "*) [ -n "$tag" ] && continue ;;
         esac
-        fail "lintian: $severity $package $tag $rest"
+        fail "lintian: $line"
     done <"$tmp/lintian.out"
 }
 
