@@ -103,7 +103,8 @@ build_in() {
     mkdir -p "$(dirname "$place")"
     git clone -q --no-hardlinks "$SOURCE_DIR" "$place" || return 1
     # Files keep their real times, or Python would not find its modules; timers run true.
-    (cd "$place" && umask "$mask" && env "$@" JOBS="$BUILD_JOBS" NO_FAKE_STAT=1 \
+    # Only the library the build finds for itself: not the one a test run may have put first.
+    (cd "$place" && umask "$mask" && env -u LD_LIBRARY_PATH "$@" JOBS="$BUILD_JOBS" NO_FAKE_STAT=1 \
         FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$BUILD_TIMEOUT_S" faketime -f "$clock" \
         ./tools/package.sh build "$place-out") >"$place.log" 2>&1
 }
@@ -155,6 +156,7 @@ check_reproducible() {
             fail "$name differs between the two builds"
         fi
     done <"$tmp/made-one"
+    echo "the two builds: $(wc -l <"$tmp/made-one") files, compared by diffoscope"
 }
 
 # The build log as Debian's buildds keep it; PIE is GCC's own default here, BIND_NOW is asked for.
