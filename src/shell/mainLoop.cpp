@@ -235,6 +235,7 @@ PassResult runMainLoopPass(Shell& shell) {
     if (!shell.display.videoOk) {
         return PassResult::Failed;
     }
+    retryWaitingSave(shell.frameStart);
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
@@ -254,6 +255,8 @@ void shutDown(Shell& shell) {
     saveHighScores();
     cleanUp();
     shell.nameField.destroy();
+    // Only once the window has gone: a game that holds the lock costs this one no frozen window.
+    finishSaving();
 }
 
 // A failed run frees none of the game's own pictures or sounds, but stops the libraries before the
