@@ -231,10 +231,7 @@ static std::string saveLocked(const std::string& path, const std::string& table)
     if (merged.size() > kTableLimit) {
         merged.resize(kTableLimit);
     }
-    std::string text = textOf(merged);
-    if (!file.complete || text != file.bytes) {
-        why = replaceFile(table, text, inPlace);
-    }
+    why = replaceFile(table, textOf(merged), inPlace);
     if (!why.empty()) {
         // The file is as it was, so the backup made for this save holds nothing it does not.
         if (!backup.empty()) {
