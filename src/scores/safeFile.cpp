@@ -226,6 +226,23 @@ static std::string copyRange(int from, int to, off_t offset, off_t end) {
     return "";
 }
 
+// Where the next run of data at or after offset begins and ends. A file system (or a platform)
+// that cannot tell holes from data has all of it as data.
+static void nextDataRun(int fd, off_t offset, off_t size, off_t* data, off_t* hole) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    *data = lseek(fd, offset, SEEK_DATA);
+    if (*data < 0) {
+        *data = errno == ENXIO ? size : offset; // ENXIO: nothing but a hole to the end
+    }
+    *hole = *data < size ? lseek(fd, *data, SEEK_HOLE) : size;
+    *hole = *hole < *data ? size : *hole;
+#else
+    (void)fd;
+    *data = offset;
+    *hole = size;
+#endif
+}
+
 // Only the file's data is copied: a hole (a sparse gigabyte of nothing) stays a hole.
 static std::string copyInto(int to, const std::string& source) {
     int from;
@@ -236,13 +253,9 @@ static std::string copyInto(int to, const std::string& source) {
     struct stat info;
     off_t size = fstat(from, &info) == 0 ? info.st_size : 0;
     for (off_t offset = 0; why.empty() && offset < size;) {
-        off_t data = lseek(from, offset, SEEK_DATA);
-        if (data < 0) {
-            // No data past offset, or a file system that cannot tell: then all of it is data.
-            data = errno == ENXIO ? size : offset;
-        }
-        off_t hole = data < size ? lseek(from, data, SEEK_HOLE) : size;
-        hole = hole < data ? size : hole;
+        off_t data;
+        off_t hole;
+        nextDataRun(from, offset, size, &data, &hole);
         why = copyRange(from, to, data, hole);
         offset = hole;
     }
