@@ -37,8 +37,9 @@ struct HighScoreFileState {
 };
 extern HighScoreFileState highScoreFileState; // what this run knows of its file
 
-// Reads the file into highScores; a missing file leaves the table empty, and so does one that
-// cannot be read, which is then said once and left alone for the whole run.
+// Reads the file into highScores (or, while a rewrite in place is unfinished, its journal, which
+// holds the whole new table); a missing file leaves the table empty, and so does one that cannot
+// be read, which is then said once and left alone for the whole run.
 void loadHighScores(const char* path = kHighScoreFile);
 // Under a lock shared by every game, adds this run's new entries to the table the file holds
 // now and replaces the file with the seven best, which become highScores. A file not read whole
