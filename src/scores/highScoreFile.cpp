@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "scores/safeFile.h"
+#include "system/safeFile.h"
 
 const char* const kHighScoreFile = "data/high_score.txt";
 

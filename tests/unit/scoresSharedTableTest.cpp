@@ -20,7 +20,7 @@
 
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
-#include "scores/safeFile.h"
+#include "system/safeFile.h"
 #include "testData.h"
 #include "testSupport.h"
 

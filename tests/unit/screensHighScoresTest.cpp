@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
 #include "scores/highScoreTable.h"
 #include "screens/fittedText.h"
 #include "screens/highScoreScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;
