@@ -263,6 +263,7 @@ PassResult runMainLoopPass(Shell& shell) {
     if (!shell.display.videoOk) {
         return PassResult::Failed;
     }
+    retryWaitingSave(shell.frameStart);
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
@@ -294,6 +295,8 @@ void shutDown(Shell& shell) {
     cleanUp();
     shell.nameField.destroy();
     stopLibraries();
+    // Only once the window has gone: a game that holds the lock costs this one no frozen window.
+    finishSaving();
 }
 
 // The run as the frames see it: in a browser they go on after runGame has returned.

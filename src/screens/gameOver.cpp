@@ -97,7 +97,9 @@ void showGameOverOpening(TextInput& field) {
 static void confirmEntry(TextInput& field, Sint32 score) {
     playClickSound();
     insertHighScore(field.text, score);
-    saveHighScores(); // a failed save keeps the old file, and the table stays in memory for exit
+    // Never waits: a failed save keeps the old file, and while another game holds the lock the
+    // entry stays in memory until a later frame (or the exit) saves it.
+    saveHighScores();
     field.setText("");
 }
 

@@ -102,4 +102,8 @@ struct ProcessResult {
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
                             int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1);
 
+// Whether a test may act as root to play as another user: only as root, and never in a package
+// build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.
+bool mayActAsRoot();
+
 } // namespace testing_support
