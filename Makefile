@@ -168,6 +168,7 @@ WEB_BUILD := build-web
 # Debian's emcc runs its tools with the system node, which finds Debian's acorn only here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
+## Configure build-web/ from the CMake lists with Debian's emcmake (once; cmake reconfigures).
 configure-web: setup-web
 	@test -f $(WEB_BUILD)/CMakeCache.txt || \
 		$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
