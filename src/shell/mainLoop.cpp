@@ -111,7 +111,7 @@ static bool loadEverything(Shell& shell) {
     setClips();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
-    if (!renderCaptions() || !renderKeyHints()) {
+    if (!renderCaptions() || !renderKeyHints() || !renderSoundNotices()) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
@@ -259,6 +259,9 @@ PassResult runMainLoopPass(Shell& shell) {
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
+    if (gameState == STATE_PLAY) {
+        notePlayScene(soundNoticeShown());
+    }
     drawControls();
     drawSoundNotice();
     showFrame(shell.display);
@@ -271,7 +274,7 @@ PassResult runMainLoopPass(Shell& shell) {
 
 void shutDown(Shell& shell) {
     freeKeyHints();
-    freeSoundNotice();
+    freeSoundNotices();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();
