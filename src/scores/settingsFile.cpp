@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "scores/safeFile.h"
-#include "shell/platform.h"
+#include "system/platform.h"
+#include "system/safeFile.h"
 
 const char* const kSettingsFile = "data/settings.txt";
 
@@ -96,7 +96,9 @@ bool saveSettings(const char* path) {
     std::string file = followLinks(path);
     std::string why = writeProtection(file);
     if (why.empty()) {
-        why = replaceFile(file, settingsText(soundLevel), file);
+        // As for the table: a file shared in a group's directory is rewritten in place when a
+        // new file could not keep its owner, group and mode.
+        why = replaceFile(file, settingsText(soundLevel), !canReplaceKeepingOwnership(file));
     }
     if (why.empty()) {
         keepWrittenFiles();

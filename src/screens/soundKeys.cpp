@@ -4,14 +4,14 @@
 #include <SDL_ttf.h>
 #include <string>
 
+#include "media/assets.h"
+#include "media/volume.h"
+#include "play/gameState.h"
 #include "scores/settingsFile.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/volume.h"
-#include "shell/window.h"
+#include "system/clock.h"
+#include "system/window.h"
 
 // Between the menu's START and EXIT, under "PAUSE", and between 1P and 2P: a small page that
 // stands out over whatever the screen shows.

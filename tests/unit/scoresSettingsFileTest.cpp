@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "media/volume.h"
 #include "scores/settingsFile.h"
-#include "shell/volume.h"
 #include "testSupport.h"
 
 using testing_support::kHeadlessEnv;
