@@ -27,8 +27,8 @@ static constexpr int kSoundOnNotice = 1;
 static constexpr int kNoticeCount = 2 + kLoudestStep;
 static SDL_Surface* notices[kNoticeCount] = {};
 
-static int shown = -1; // the notice on the screen, or -1
-static Uint32 shownSince = 0;
+static int noticeShown = -1; // the notice on the screen, or -1
+static Uint32 noticeShownSince = 0;
 
 static std::string noticeText(int notice) {
     if (notice == kSoundOffNotice) {
@@ -63,7 +63,7 @@ void freeSoundNotices() {
         SDL_FreeSurface(notice);
         notice = nullptr;
     }
-    shown = -1;
+    noticeShown = -1;
 }
 
 static bool onNameEntry() {
@@ -73,8 +73,8 @@ static bool onNameEntry() {
 
 // The change is kept at once: the next start plays at the level the player left.
 static void changed(int notice) {
-    shown = notice;
-    shownSince = gameTicks();
+    noticeShown = notice;
+    noticeShownSince = gameTicks();
     saveSettings();
 }
 
@@ -108,7 +108,11 @@ bool takeSoundKey() {
 }
 
 bool soundNoticeShown() {
-    return shown >= 0;
+    return noticeShown >= 0;
+}
+
+SoundNotice soundNotice() {
+    return SoundNotice{noticeShown, noticeShownSince};
 }
 
 static void drawPage(const SDL_Surface* text, Sint16 x, Sint16 y) {
@@ -125,16 +129,16 @@ static void drawPage(const SDL_Surface* text, Sint16 x, Sint16 y) {
 }
 
 void drawSoundNotice() {
-    if (shown < 0) {
+    if (noticeShown < 0) {
         return;
     }
-    if (gameTicks() - shownSince >= kSoundNoticeMs) {
-        shown = -1;
+    if (gameTicks() - noticeShownSince >= kSoundNoticeMs) {
+        noticeShown = -1;
         // A long pause keeps its picture on the screen: it is drawn again without the notice.
         keepPauseThroughNewWindow();
         return;
     }
-    SDL_Surface* text = notices[shown];
+    SDL_Surface* text = notices[noticeShown];
     if (text == nullptr) {
         return; // not rendered: a test's or a benchmark's screens without start-up
     }

@@ -16,5 +16,11 @@ bool takeSoundKey();
 void drawSoundNotice();
 // Whether a notice is on the screen now.
 bool soundNoticeShown();
+// The notice shown (-1 for none) and since when, for the replay's digest.
+struct SoundNotice {
+    int shown;
+    Uint32 since;
+};
+SoundNotice soundNotice();
 // Releases the notices at the end of the game.
 void freeSoundNotices();
