@@ -139,19 +139,21 @@ std::pair<int, std::string> inChild(const std::function<int()>& body) {
 }
 
 // Two saves fail: the first says why, the second says nothing more; the old file stays whole.
+// Playing as another player needs root, and is left out of a package build's tests.
 TEST_F(SettingsFile, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
     const std::string old = "muted=0\nvolume=4\n";
     const struct {
         const char* what;
-        std::function<bool()> refuse; // in the child, before its saves; false to skip the case
+        bool needsRoot;               // to become another player
+        std::function<bool()> refuse; // in the child, before its saves; false if it cannot
     } cases[] = {
-        {"a file-size limit cuts the new file short",
+        {"a file-size limit cuts the new file short", false,
          [] {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{4, 4};
              return setrlimit(RLIMIT_FSIZE, &limit) == 0;
          }},
-        {"a player who may not write the directory",
+        {"a player who may not write the directory", true,
          [] {
              const passwd* nobody = getpwnam("nobody");
              return nobody != nullptr && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
@@ -159,6 +161,10 @@ TEST_F(SettingsFile, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsRoot && !testing_support::mayActAsRoot()) {
+            std::printf("skipped without root: %s\n", c.what);
+            continue;
+        }
         dir.write("settings.txt", old);
         chmod(path().c_str(), 0644);
         auto [result, said] = inChild([&] {
@@ -171,9 +177,6 @@ TEST_F(SettingsFile, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
             return first || second ? 0 : 1;
         });
         if (result == 3) {
-            if (getuid() != 0) {
-                GTEST_SKIP() << "needs root to run the save as another player";
-            }
             ADD_FAILURE() << "could not set up the refusal";
             continue;
         }
