@@ -10,7 +10,7 @@ beside the floor of the same SDL calls, and the CPU use of those frames. All run
 of the same X server with SDL's dummy audio driver and a fresh HOME, so the ratios compare like
 with like. Nubelora runs twice, on the classic SDL 1.2 and on sdl12-compat (SDL 1.2 on SDL 2,
 which most distributions now ship), and the paced benchmark runs on both too. Both are measured
-once more at the menu in fullscreen, on a 1024 x 768 screen under openbox.
+once more at the menu in fullscreen, on a 1920 x 1080 screen under openbox.
 
 Every figure is judged by its goal in tools/goals.txt; the run ends with status 1 when one is not
 met (or a game it measures ended early), after printing every figure.
@@ -295,8 +295,9 @@ def measure_running(game, display, cores, server, seconds, scratch, shots):
 
 
 # Fullscreen is measured on a screen larger than the window, as players have it, under a window
-# manager (SDL 2 shows fullscreen through it); the menu as it opens, after F11 has settled.
-FULLSCREEN_SIZE = (1024, 768)
+# manager (SDL 2 shows fullscreen through it); the menu as it opens, after F11 has settled. A
+# full-HD screen is the dearest a scale in software could be, and the commonest one.
+FULLSCREEN_SIZE = (1920, 1080)
 
 
 def measure_fullscreen(games, cores, seconds, scratch):

@@ -134,13 +134,14 @@ bool drawsInSoftware(const Sdl2Calls& calls, void* window) {
            (info.flags & kSdl2SoftwareRenderer) != 0;
 }
 
-// A window of the frame's size shows it as it is; so does a larger one (fullscreen fills the
-// screen) that SDL 2 scales in whole steps (scaleInWholeSteps) by one, which centres the frame on
-// black. A window twice as large or more is scaled: it keeps SDL_Flip.
+// A window of the frame's size shows it as it is; so does any larger one (fullscreen fills the
+// screen): in software the frame stands centred on black, as the classic library shows it. Even a
+// doubling on every frame cost five times the classic library's fullscreen on a 1920 x 1080
+// screen, where the centred frame costs what a window does.
 bool showsScreenAsIs(const Sdl2Calls& calls, void* window, const SDL_Surface* screen) {
     int w = 0, h = 0;
     calls.getWindowSize(window, &w, &h);
-    bool unscaled = w >= screen->w && h >= screen->h && (w < 2 * screen->w || h < 2 * screen->h);
+    bool unscaled = w >= screen->w && h >= screen->h;
     return unscaled && calls.getWindowPixelFormat(window) == kSdl2Xrgb8888 &&
            drawsInSoftware(calls, window);
 }
@@ -212,10 +213,10 @@ bool viewStillShown(void* window) {
            showsScreenAsIs(direct.calls, window, direct.video);
 }
 
-// A window larger than the frame (fullscreen) is one SDL 2 scales on every frame. Drawn in
-// software, a stretch by 1.6 or 2.25 costs many times the game's own drawing; whole-pixel steps
-// cost a plain copy (1x, the frame centred on black as the classic library shows it) or a simple
-// doubling. SDL 2 places the mouse by the same steps. A GPU scales as it likes: left alone.
+// A window larger than the frame (fullscreen) is one SDL 2 would scale on every frame. Drawn in
+// software, a stretch by 1.6 or 2.25 costs many times the game's own drawing; in whole-pixel steps
+// the frame stands centred by one (drawn straight there, see showsScreenAsIs), and SDL 2 places the
+// mouse by the same steps. A GPU scales as it likes: left alone.
 void scaleInWholeSteps(void* window) {
     if (drawsInSoftware(direct.calls, window)) {
         direct.calls.renderSetIntegerScale(direct.calls.getRenderer(window), 1);

@@ -120,8 +120,7 @@ void expectShownAsDrawn(const char* when) {
     ASSERT_NE(window, nullptr) << when;
     if (window->w == screen->w && window->h == screen->h) {
         EXPECT_EQ(pixelsDiffering(screen, window), 0) << when;
-    } else if (window->w >= screen->w && window->h >= screen->h &&
-               (window->w < 2 * screen->w || window->h < 2 * screen->h)) {
+    } else if (window->w >= screen->w && window->h >= screen->h) {
         // Scaled in whole steps, by one: the frame stands in the middle, drawn straight there.
         EXPECT_TRUE(presentsDirectly()) << when;
         EXPECT_EQ(pixelsDiffering(screen, window, (window->w - screen->w) / 2,
@@ -135,8 +134,8 @@ void expectShownAsDrawn(const char* when) {
 }
 
 // Fullscreen on sdl12-compat is a window the size of the display. In software, SDL 2 would scale
-// the frame into it on every frame: less than twice the frame's size, it stands centred on black,
-// drawn straight into the window as in a window of its own size. A mode the game set without
+// the frame into it on every frame: instead it stands centred on black, drawn straight into the
+// window as in a window of its own size. A mode the game set without
 // looking again is shown the library's way.
 TEST_F(Present, AWindowOfAnotherSizeIsShownTheLibrarysWay) {
     DisplayStatus display{true, true};
