@@ -57,6 +57,10 @@ void closeSound() {
 enum class LateSound { Waiting, Ready, Failed };
 static LateSound lateSound = LateSound::Waiting;
 
+bool mixerIsOpen() {
+    return !soundWaitsForPlayer() || lateSound == LateSound::Ready;
+}
+
 static bool soundIsReady() {
     if (!soundWaitsForPlayer()) {
         return true;
