@@ -19,6 +19,8 @@
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
+#include "screens/padControl.h"
+#include "screens/pads.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
@@ -30,10 +32,9 @@
 #include "shell/rendererChoice.h"
 #include "shell/sound.h"
 
-// Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
-// which need no timer subsystem, whose thread would wake a thousand times a second for timers the
-// game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
-// subsystems would probe the mounts and the input devices at every start for nothing.
+// Video first, the gamepads beside it, sound apart below. The game reads SDL_GetTicks and sleeps
+// with SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a
+// second for timers the game never sets; the CD-ROM subsystem would probe the mounts for nothing.
 static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
@@ -65,11 +66,19 @@ static bool startVideo() {
     return true;
 }
 
+// The gamepads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
+static void startPads() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        openPads();
+    }
+}
+
 static bool startLibraries() {
     chooseRenderer(hasGraphicsDevice());
     if (!startVideo()) {
         return false;
     }
+    startPads();
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
@@ -199,14 +208,33 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
+static void handleEvent(Shell& shell) {
+    handleWindowEvent(shell.display);
+    if (event.type == SDL_QUIT) {
+        gameState = STATE_QUIT;
+    }
+    notePointerEvent();
+    currentScreen().handle(shell);
+}
+
+// A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
+// for, down the same road as the keyboard's.
+static void handlePadEvent(Shell& shell) {
+    SDL_Event keys[kMostPadKeys];
+    int count = takePadEvent(shell.nameField, keys);
+    for (int i = 0; i < count; ++i) {
+        event = keys[i];
+        handleEvent(shell);
+    }
+}
+
 static void dispatchEvents(Shell& shell) {
     while (SDL_PollEvent(&event)) {
-        handleWindowEvent(shell.display);
-        if (event.type == SDL_QUIT) {
-            gameState = STATE_QUIT;
+        if (isPadEvent()) {
+            handlePadEvent(shell);
+        } else {
+            handleEvent(shell);
         }
-        notePointerEvent();
-        currentScreen().handle(shell);
     }
 }
 
@@ -235,10 +263,12 @@ PassResult runMainLoopPass(Shell& shell) {
     if (!shell.display.videoOk) {
         return PassResult::Failed;
     }
+    followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
     currentScreen().draw(shell);
+    drawPadCursor(shell.nameField);
     showFrame(shell.display);
     if (!shell.display.videoOk) {
         return PassResult::Failed;
@@ -248,6 +278,7 @@ PassResult runMainLoopPass(Shell& shell) {
 }
 
 void shutDown(Shell& shell) {
+    closePads();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();
