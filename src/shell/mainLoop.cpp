@@ -32,10 +32,11 @@
 #include "shell/rendererChoice.h"
 #include "shell/sound.h"
 
-// Video first, the gamepads beside it, sound apart below. The game reads SDL_GetTicks and sleeps
-// with SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a
-// second for timers the game never sets; the CD-ROM subsystem would probe the mounts for nothing.
-static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
+// Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
+// SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
+// timers the game never sets; the CD-ROM subsystem would probe the mounts for nothing. The
+// joystick subsystem starts in SDL_Init itself: a browser's SDL reads its pads only then.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
 static bool reportFailure(const char* what) {
@@ -55,7 +56,8 @@ static bool reportNoDisplay() {
 static bool startVideo() {
     static constexpr int kDriverNameBytes = 64;
     bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (SDL_Init(kLibrarySystems) == -1) {
+    // The pads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
+    if (SDL_Init(kLibrarySystems) == -1 && SDL_Init(SDL_INIT_VIDEO) == -1) {
         return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
     }
     char name[kDriverNameBytes];
@@ -66,19 +68,12 @@ static bool startVideo() {
     return true;
 }
 
-// The gamepads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
-static void startPads() {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
-        openPads();
-    }
-}
-
 static bool startLibraries() {
     chooseRenderer(hasGraphicsDevice());
     if (!startVideo()) {
         return false;
     }
-    startPads();
+    openPads();
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
