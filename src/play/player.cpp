@@ -6,6 +6,7 @@
 #include "shell/assets.h"
 #include "shell/clips.h"
 #include "shell/gameState.h"
+#include "shell/platform.h"
 #include "shell/sound.h"
 #include "shell/window.h"
 
@@ -99,7 +100,18 @@ void handlePlayerKey(int slot) {
     applyDirectionKey(own.player, own.keys);
 }
 
+void pausePlay() {
+    if (gameState == STATE_PLAY) {
+        togglePause();
+    }
+}
+
 void handlePlayEvent() {
+    // Nobody plays an unseen game: whoever alt-tabs away or minimises finds it paused.
+    if (playerLeftWindow(event)) {
+        pausePlay();
+        return;
+    }
     for (int slot = 0; slot < playerCount(); ++slot) {
         handlePlayerKey(slot);
     }
@@ -111,6 +123,21 @@ void handlePlayer1Key() {
 
 void handlePlayer2Key() {
     handlePlayerKey(1);
+}
+
+static bool isHeld(const Uint8* held, int count, SDLKey key) {
+    return key >= 0 && key < count && held[key] != 0;
+}
+
+void followHeldKeys(int slot) {
+    const PlayerSlot& own = playerSlots[slot];
+    int count = 0;
+    const Uint8* held = heldKeys(&count);
+    const KeyBinding& binding = own.keys;
+    own.player.keys =
+        HeldKeys{isHeld(held, count, binding.up), isHeld(held, count, binding.down),
+                 isHeld(held, count, binding.left), isHeld(held, count, binding.right)};
+    followKeys(own.player);
 }
 
 void releaseKeys(Player& player) {

@@ -11,6 +11,8 @@ extern Button backButton;        // BACK TO MAIN MENU
 extern SDL_Surface* pausedScene; // the last frame of play, kept from the pause's first frame on
 
 void handlePauseEvent();
+// Back to the game, as Esc on the pause screen: the characters fly on with the keys held now.
+void resumePlay();
 void pauseFrame();
 // The alpha at which the menu sky covers the frozen scene in the given frame of a pause (1 for the
 // first): it rises as the sky laid over the screen at alpha 5 every frame would, and reaches

@@ -15,22 +15,27 @@
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
+#include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
+#include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/padControl.h"
 #include "screens/pads.h"
 #include "screens/pauseScreen.h"
+#include "screens/soundKeys.h"
 #include "shell/assets.h"
 #include "shell/captions.h"
 #include "shell/clips.h"
 #include "shell/clock.h"
 #include "shell/collisionMask.h"
 #include "shell/gameState.h"
+#include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/rendererChoice.h"
 #include "shell/sound.h"
+#include "shell/volume.h"
 
 // Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
 // SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
@@ -77,7 +82,7 @@ static bool startLibraries() {
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
-    if (!openSound()) {
+    if (!openSound(options.noSound)) {
         return reportFailure("cannot open the sound mixer");
     }
     return true;
@@ -91,6 +96,15 @@ static void showFirstFrame() {
     presentScreen(screen);
 }
 
+// The player's own level from the settings file; --mute silences this run without changing it.
+static void loadSound() {
+    loadSettings();
+    if (options.muted) {
+        soundLevel.muted = true;
+    }
+    applySoundLevel();
+}
+
 static bool loadEverything(Shell& shell) {
     shell.nameField.create();
     if (!loadFiles()) {
@@ -101,10 +115,11 @@ static bool loadEverything(Shell& shell) {
     setClips();
     player1.picture = player1Picture;
     player2.picture = player2Picture;
-    if (!renderCaptions()) {
+    if (!renderCaptions() || !renderKeyHints()) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
+    loadSound();
     return true;
 }
 
@@ -127,7 +142,7 @@ bool startUp(Shell& shell) {
         return false;
     }
     SDL_WM_SetCaption("Nubelora", nullptr);
-    shell.display = setUpWindow();
+    shell.display = setUpWindow(options.fullscreen);
     if (!shell.display.videoOk) {
         return reportFailure("cannot open the window");
     }
@@ -209,6 +224,10 @@ static void handleEvent(Shell& shell) {
         gameState = STATE_QUIT;
     }
     notePointerEvent();
+    // The sound keys and the controls overlay answer on every screen, before the screen.
+    if (takeSoundKey() || takeControlsEvent()) {
+        return;
+    }
     currentScreen().handle(shell);
 }
 
@@ -262,8 +281,11 @@ PassResult runMainLoopPass(Shell& shell) {
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
+    showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
     drawPadCursor(shell.nameField);
+    drawControls();
+    drawSoundNotice();
     showFrame(shell.display);
     if (!shell.display.videoOk) {
         return PassResult::Failed;
@@ -274,6 +296,8 @@ PassResult runMainLoopPass(Shell& shell) {
 
 void shutDown(Shell& shell) {
     closePads();
+    freeKeyHints();
+    freeSoundNotice();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();
@@ -317,7 +341,29 @@ static bool playOnePass(void* context) {
     return true;
 }
 
-int runGame() {
+// Help, the version and a command line not understood end the run before anything opens.
+static bool answeredCommandLine(int argc, char** argv, int* result) {
+    options = parseOptions(argc, argv);
+    if (options.wrong) {
+        printUsage(stderr);
+        *result = kUsageResult;
+    } else if (options.help) {
+        printHelp(stdout);
+        *result = 0;
+    } else if (options.version) {
+        printVersion(stdout);
+        *result = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int runGame(int argc, char** argv) {
+    int answered = 0;
+    if (answeredCommandLine(argc, argv, &answered)) {
+        return answered;
+    }
     static GameRun run{};
     if (!startUp(run.shell)) {
         stopLibraries();

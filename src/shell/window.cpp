@@ -89,15 +89,16 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
-DisplayStatus setUpWindow() {
-    screen = findDirectWindow(
-        SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE));
+DisplayStatus setUpWindow(bool fullscreen) {
+    // The classic library gives the window manager its icon only when the window is made.
+    SDL_WM_SetCaption(kCaption, nullptr);
+    setIcon();
+    Uint32 mode = fullscreen ? SDL_FULLSCREEN : SDL_SWSURFACE;
+    screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {
         return DisplayStatus{false, false};
     }
-    SDL_WM_SetCaption(kCaption, nullptr);
-    setIcon();
-    return DisplayStatus{true, true};
+    return DisplayStatus{!fullscreen, true};
 }
 
 void toggleFullscreen(DisplayStatus& display) {
@@ -108,4 +109,11 @@ void toggleFullscreen(DisplayStatus& display) {
         return;
     }
     display.windowed = !display.windowed;
+}
+
+void showPointerOutsidePlay(bool playing) {
+    int wanted = playing ? SDL_DISABLE : SDL_ENABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != wanted) {
+        SDL_ShowCursor(wanted);
+    }
 }
