@@ -14,6 +14,7 @@
 #include "shell/assets.h"
 #include "shell/clock.h"
 #include "shell/gameState.h"
+#include "shell/nameEntryKeys.h"
 
 static constexpr int kLetterCount = sizeof kPadLetters - 1;
 // A browser shows a pad only once a button on it is pressed: the menu looks for new ones this
@@ -78,7 +79,10 @@ static bool isNameEntry() {
            gameState == STATE_ENTRY_P2;
 }
 
-static SDL_Event keyEvent(Uint8 type, SDLKey sym, Uint16 unicode = 0) {
+// An event's type: 8 bits in SDL 1.2, 32 in a browser's SDL.
+using EventType = decltype(SDL_Event::type);
+
+static SDL_Event keyEvent(EventType type, SDLKey sym, Uint16 unicode = 0) {
     SDL_Event key = {};
     key.type = type;
     key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -134,8 +138,9 @@ static void flyPlayers() {
     }
 }
 
+// A stick or d-pad still held from the flight as the screen opens spells nothing.
 static void spell(TextInput& field, const PadStep steps[], int count) {
-    if (!nameWanted()) {
+    if (!nameWanted() || nameEntryOpening() || count == 0) {
         return;
     }
     PadName name{field.text, padNameCursor};
@@ -191,15 +196,6 @@ int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]) {
     return count + buttonKeys(change, keys + count);
 }
 
-// A pad gone mid-game pauses the game, as a window left behind does: it stops holding its
-// directions, and the game waits for the players. The pad stays out until the menu.
-static void pauseForLostPad() {
-    SDL_Event saved = event;
-    event = keyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
-    handlePlayEvent();
-    event = saved;
-}
-
 static GameState lastState = STATE_MENU;
 static Uint32 lastLook = 0;
 
@@ -219,8 +215,10 @@ void followPads() {
     if (state == STATE_PLAY && lastState != STATE_PLAY) {
         flyPlayers(); // what the pads hold flies on after a pause, as the keys do
     }
+    // A pad gone mid-game pauses the game, as a window left behind does, instead of holding its
+    // directions for ever; it stays out until the menu looks for pads again.
     if (state == STATE_PLAY && dropLostPads()) {
-        pauseForLostPad();
+        pausePlay();
     }
     if (state != lastState) {
         padNameCursor = 0; // a new name starts at its first letter

@@ -9,6 +9,7 @@
 #include "play/newGame.h"
 #include "play/player.h"
 #include "scores/highScoreTable.h"
+#include "screens/mainMenu.h"
 #include "screens/padControl.h"
 #include "screens/pads.h"
 #include "shell/clock.h"
@@ -346,9 +347,14 @@ TEST_F(Pads, APadPulledOutMidGamePausesInsteadOfHoldingItsDirection) {
 TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
     addPad(0, kHatPad);
     playersInGame = 1; // a short game's score still enters a table of one
-    gameState = STATE_GAME_OVER;
+    gameState = STATE_GAME_OVER; // as the game's end leaves it
+    openNameEntryKeys();
     pass(); // the game-over screen opens on player 1's entry
     ASSERT_EQ(gameState, STATE_ENTRY_P1);
+    pushHat(0, SDL_HAT_UP); // still the flight's, as the screen opens
+    pushHat(0, SDL_HAT_CENTERED);
+    pass();
+    EXPECT_EQ(shell.nameField.text, "");
     ManualClock::advance(kNameEntryGuardMs);
     pushHat(0, SDL_HAT_UP); // A
     pushHat(0, SDL_HAT_CENTERED);
@@ -400,6 +406,32 @@ TEST(PadNames, StayWithinTheNamesRules) {
         EXPECT_EQ(got.text, c.after.text) << c.name.text << " at " << c.name.cursor;
         EXPECT_EQ(got.cursor, c.after.cursor) << c.name.text << " at " << c.name.cursor;
     }
+}
+
+TEST_F(Pads, MenusArePlayedWithTheHighlightSouthPressesAndEastGoesBack) {
+    addPad(0, kHatPad);
+    pressButton(0, kHatPad.south); // START, the first button
+    pass();
+    ASSERT_NE(startButton.clicked, 0);
+    pushHat(0, SDL_HAT_RIGHT); // on to 2P
+    pushHat(0, SDL_HAT_CENTERED);
+    pushButton(0, kHatPad.east, true); // and back to START and EXIT
+    pass();
+    EXPECT_EQ(startButton.clicked, 0);
+    pressButton(0, kHatPad.south);
+    pass();
+    pushAxis(0, 0, 30000); // the stick moves the highlight as the hat does
+    pushAxis(0, 0, 0);
+    pressButton(0, kHatPad.south);
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    EXPECT_EQ(playerCount(), 2);
+    pushButton(0, kHatPad.start, true);
+    pass();
+    EXPECT_EQ(gameState, STATE_PAUSE);
+    pushButton(0, kHatPad.east, true); // back to the game, as Esc
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY);
 }
 
 TEST_F(Pads, TheMenuLooksForPadsAgainOnTheWayBack) {
