@@ -133,7 +133,8 @@ void openNewPads() {
                                       SDL_JoystickNumHats(device)));
         }
     }
-    nodesAtOpening = countJoystickNodes();
+    // Counted only for pads that may go: the menu looks for new pads every second.
+    nodesAtOpening = padCount > 0 ? countJoystickNodes() : -1;
 }
 
 int openPads() {
