@@ -19,7 +19,7 @@ help:
 
 .PHONY: play test setup setup-play setup-package configure-play build build-play build-sanitized build-fuzz \
 	unit-test compat-test sanitized-test fuzz bench clean \
-	replay-record
+	replay-record assets-manifest
 
 ## Install what building and playing need (tools/install-deps.sh play).
 setup-play:
@@ -71,14 +71,28 @@ test: fuzz sanitized-test web-test unit-test compat-test
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
 
+# The SHA-256 of every built file in data/, kept beside the replay's digests, which were recorded
+# from exactly those pictures.
+DATA_MANIFEST := tests/replay/digests/data.sha256
+
 # Renews the replay's digests after an intended change: the state and the classic library's screen,
 # then sdl12-compat's screen (checking that library plays the same game). Commit them saying why.
+# It refuses pictures that differ from the manifest: renew that first, on purpose.
 ## Renew the replay's digests after an intended change, on both libraries.
 replay-record: build
+	@/usr/bin/python3 tools/dataManifest.py check build/data $(DATA_MANIFEST) >/dev/null || \
+	  { /usr/bin/python3 tools/dataManifest.py check build/data $(DATA_MANIFEST); \
+	    echo "make replay-record records no screens from these pictures: if they are meant to change,"; \
+	    echo "run \`make assets-manifest\` first and commit the manifest saying why."; exit 1; }
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ./tests/replay_tests
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ./tests/replay_tests
+
+# Commit the manifest saying why, and renew the replay's digests after it.
+## Renew the manifest of data/ (a SHA-256 a file) after an intended change to pictures or sounds.
+assets-manifest: build
+	@/usr/bin/python3 tools/dataManifest.py record build/data $(DATA_MANIFEST)
 
 # The same build and every test again, with the game and the tests loading sdl12-compat.
 ## The plain suite again with the game and the tests on sdl12-compat.

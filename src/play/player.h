@@ -45,10 +45,6 @@ void handlePlayEvent();
 void pausePlay();
 // One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
 void handlePlayerKey(int slot);
-// Player 1's keys from the event record; ESC toggles pause.
-void handlePlayer1Key();
-// Player 2's keys from the event record.
-void handlePlayer2Key();
 // One player's direction keys as the keyboard holds them now (0 for player 1): after a pause, in
 // which no key event reached the character.
 void followHeldKeys(int slot);
@@ -67,7 +63,5 @@ void drawPlayer(Player& player);
 int choosePose(const Player& player);
 // A player's hearts, lined up from its edge of the window (0 for player 1, from the left).
 void drawPlayerHearts(int slot);
-void drawPlayer1Hearts();
-void drawPlayer2Hearts();
 // Game start for one character: three hearts, immune, still, at (x, y).
 void resetPlayer(Player& player, Sint16 x, Sint16 y);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "scores/safeFile.h"
-#include "shell/platform.h"
+#include "system/platform.h"
+#include "system/safeFile.h"
 
 const char* const kSettingsFile = "data/settings.txt";
 
@@ -96,7 +96,7 @@ bool saveSettings(const char* path) {
     std::string file = followLinks(path);
     std::string why = writeProtection(file);
     if (why.empty()) {
-        why = replaceFile(file, settingsText(soundLevel), file);
+        why = replaceFile(file, settingsText(soundLevel), false);
     }
     if (why.empty()) {
         keepWrittenFiles();

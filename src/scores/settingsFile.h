@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/volume.h"
+#include "media/volume.h"
 
 extern const char* const kSettingsFile; // "data/settings.txt"
 

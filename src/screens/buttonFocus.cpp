@@ -2,10 +2,10 @@
 // back.
 #include "screens/buttonFocus.h"
 
+#include "media/clips.h"
+#include "media/sound.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
 
 ButtonFocus buttonFocus = {0, false, nullptr};
 

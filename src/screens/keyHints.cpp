@@ -4,13 +4,13 @@
 #include <SDL_ttf.h>
 #include <string>
 
+#include "media/assets.h"
+#include "play/gameState.h"
 #include "play/player.h"
 #include "screens/button.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr int kHintPoints = 20; // as the fullscreen hint
 static constexpr int kHintRight = 630;

@@ -1,6 +1,10 @@
 // The main menu: its two views of buttons, the d-key decorations and the start of every game.
 #include "screens/mainMenu.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
@@ -9,11 +13,7 @@
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 Sint32 decorationsOn = 0;
 Button startButton;

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/assets.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "screens/centring.h"
 #include "screens/gameOver.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/pads.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
+#include "system/clock.h"
 
 static constexpr int kLetterCount = sizeof kPadLetters - 1;
 // A browser shows a pad only once a button on it is pressed: the menu looks for new ones this

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <dirent.h>
 
-#include "shell/gameState.h"
+#include "play/gameState.h"
 
 Pad pads[kMostPads] = {};
 int padCount = 0;

@@ -4,13 +4,13 @@
 #include <SDL_ttf.h>
 #include <string>
 
+#include "media/assets.h"
+#include "media/volume.h"
+#include "play/gameState.h"
 #include "scores/settingsFile.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/volume.h"
+#include "system/clock.h"
 
 static constexpr Sint16 kNoticeY = 400;
 

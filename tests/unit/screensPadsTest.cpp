@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/mainLoop.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/padControl.h"
 #include "screens/pads.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
-#include "shell/nameEntryKeys.h"
+#include "system/clock.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -346,7 +346,7 @@ TEST_F(Pads, APadPulledOutMidGamePausesInsteadOfHoldingItsDirection) {
 
 TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
     addPad(0, kHatPad);
-    playersInGame = 1; // a short game's score still enters a table of one
+    playersInGame = 1;           // a short game's score still enters a table of one
     gameState = STATE_GAME_OVER; // as the game's end leaves it
     openNameEntryKeys();
     pass(); // the game-over screen opens on player 1's entry

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/mainLoop.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/options.h"
+#include "media/volume.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/runTimer.h"
@@ -15,14 +21,8 @@
 #include "screens/buttonFocus.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/options.h"
-#include "shell/volume.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/mainLoop.h"
-#include "shell/options.h"
-#include "shell/window.h"
+#include "app/mainLoop.h"
+#include "media/options.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::kHeadlessEnv;
