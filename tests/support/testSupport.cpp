@@ -321,6 +321,14 @@ ScratchGameDir::Enter::~Enter() {
     }
 }
 
+bool mayActAsRoot() {
+#ifdef NUBELORA_TESTS_WITHOUT_ROOT
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 // Drops root for good: the user's group first, while changing groups is still allowed.
 static bool becomeUser(uid_t uid) {
     const passwd* user = getpwuid(uid);

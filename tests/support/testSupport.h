@@ -104,4 +104,8 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
                             int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1,
                             const std::vector<std::string>& arguments = {});
 
+// Whether a test may act as root to play as another user: only as root, and never in a package
+// build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.
+bool mayActAsRoot();
+
 } // namespace testing_support
