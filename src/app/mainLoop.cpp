@@ -10,11 +10,11 @@
 #include <malloc.h>
 #endif
 
+#include "app/options.h"
 #include "media/assets.h"
 #include "media/captions.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
-#include "media/options.h"
 #include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
@@ -117,7 +117,7 @@ static bool loadEverything(Shell& shell) {
     for (const PlayerSlot& slot : playerSlots) {
         slot.player.picture = slot.sheet;
     }
-    if (!renderCaptions() || !renderKeyHints()) {
+    if (!renderCaptions() || !renderKeyHints() || !renderSoundNotices()) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
@@ -286,6 +286,9 @@ PassResult runMainLoopPass(Shell& shell) {
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
     drawPadCursor(shell.nameField);
+    if (gameState == STATE_PLAY) {
+        notePlayScene(soundNoticeShown());
+    }
     drawControls();
     drawSoundNotice();
     showFrame(shell.display);
@@ -309,7 +312,7 @@ static void stopLibraries() {
 void shutDown(Shell& shell) {
     closePads();
     freeKeyHints();
-    freeSoundNotice();
+    freeSoundNotices();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();

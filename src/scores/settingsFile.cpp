@@ -96,7 +96,9 @@ bool saveSettings(const char* path) {
     std::string file = followLinks(path);
     std::string why = writeProtection(file);
     if (why.empty()) {
-        why = replaceFile(file, settingsText(soundLevel), false);
+        // As for the table: a file shared in a group's directory is rewritten in place when a
+        // new file could not keep its owner, group and mode.
+        why = replaceFile(file, settingsText(soundLevel), !canReplaceKeepingOwnership(file));
     }
     if (why.empty()) {
         keepWrittenFiles();

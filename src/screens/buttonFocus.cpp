@@ -75,16 +75,23 @@ void goBack() {
     }
 }
 
-// The pointer takes the highlight back, from the button it is on, where the keys go on from.
-static void followPointerFocus() {
+// The pointer takes the highlight back. The keys go on from the button it highlights; with no
+// button under it (or the pointer gone from the window), from the first, as at the start.
+static void followPointerFocus(bool inWindow) {
     buttonFocus.shown = false;
     Button* list[kMostButtonsOnAScreen];
     int count = currentButtons(list);
-    for (int i = 0; i < count; ++i) {
+    buttonFocus.index = 0;
+    for (int i = 0; i < count && inWindow; ++i) {
         if (insideBox(list[i]->box, event.motion.x, event.motion.y)) {
             buttonFocus.index = i;
         }
     }
+}
+
+static bool pointerLeftWindow() {
+    return event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPMOUSEFOCUS) != 0 &&
+           event.active.gain == 0;
 }
 
 static bool shiftHeld() {
@@ -92,8 +99,8 @@ static bool shiftHeld() {
 }
 
 bool takeFocusEvent() {
-    if (event.type == SDL_MOUSEMOTION) {
-        followPointerFocus();
+    if (event.type == SDL_MOUSEMOTION || pointerLeftWindow()) {
+        followPointerFocus(event.type == SDL_MOUSEMOTION);
         return false;
     }
     if (event.type != SDL_KEYDOWN) {

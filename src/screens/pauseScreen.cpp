@@ -52,6 +52,20 @@ static void keepScene() {
     }
 }
 
+void notePlayScene(bool overlaid) {
+    if (!overlaid) {
+        if (pausedScene != nullptr) {
+            releasePausedScene();
+        }
+        return;
+    }
+    if (pausedScene == nullptr) {
+        keepScene();
+    } else if (screen != nullptr) {
+        SDL_BlitSurface(screen, nullptr, pausedScene, nullptr);
+    }
+}
+
 void releasePausedScene() {
     SDL_FreeSurface(pausedScene);
     pausedScene = nullptr;

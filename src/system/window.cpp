@@ -86,9 +86,9 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
-// The caption and the icon are set before the mode, so the window opens with its name and icon.
+// The caption and the icon are set before the mode: the window opens with its name, and the
+// classic library gives the window manager an icon only when the window is made.
 DisplayStatus setUpWindow(bool fullscreen) {
-    // The classic library gives the window manager its icon only when the window is made.
     SDL_WM_SetCaption(kCaption, nullptr);
     setIcon();
     Uint32 mode = fullscreen ? SDL_FULLSCREEN : SDL_SWSURFACE;

@@ -1,6 +1,5 @@
 // Every screen from the keyboard, through the main loop: the keys pushed onto SDL's queue, one
-// pass of the loop each, and what each screen must then show. (After the screens' own tests: a
-// shut-down mixer is not one they can draw with.)
+// pass of the loop each, and what each screen must then show.
 #include <SDL_mixer.h>
 #include <cstdlib>
 #include <functional>
@@ -9,9 +8,9 @@
 #include <vector>
 
 #include "app/mainLoop.h"
+#include "app/options.h"
 #include "media/assets.h"
 #include "media/clips.h"
-#include "media/options.h"
 #include "media/volume.h"
 #include "play/gameState.h"
 #include "play/newGame.h"
@@ -284,19 +283,46 @@ TEST_F(GameKeys, EnterPressesAButtonWithTheClickSoundAsTheMouseWould) {
     EXPECT_TRUE(modeChoiceShown(shell));
 }
 
-// Whichever was used last shows the highlight: a key takes it, the mouse takes it back.
-TEST_F(GameKeys, TheMouseTakesTheHighlightBackAndTheKeysGoOnFromWhereItPointed) {
-    passes(1);
-    press(kDown);                                          // START
-    testing_support::pushMouse(SDL_MOUSEMOTION, 320, 350); // over EXIT
-    passes(1);
-    EXPECT_TRUE(highlighted(exitButton));
-    testing_support::pushMouse(SDL_MOUSEMOTION, 5, 5); // off every button
-    passes(1);
-    EXPECT_FALSE(highlighted(startButton));
-    EXPECT_FALSE(highlighted(exitButton));
-    press(kEnter); // the keys go on from EXIT, where the pointer last was on a button
-    EXPECT_EQ(gameState, STATE_QUIT);
+// Whichever was used last shows the highlight: a key takes it, the mouse takes it back. Enter
+// presses what is highlighted, and with nothing highlighted the first button, as at the start.
+TEST_F(GameKeys, TheMouseTakesTheHighlightBackAndTheKeysGoOnFromWhatItHighlights) {
+    const struct {
+        const char* what;
+        std::function<void()> pointer;
+        GameState afterEnter;
+    } cases[] = {
+        {"the pointer on EXIT", [] { testing_support::pushMouse(SDL_MOUSEMOTION, 320, 350); },
+         STATE_QUIT},
+        {"the pointer off every button",
+         [] {
+             testing_support::pushMouse(SDL_MOUSEMOTION, 320, 350);
+             testing_support::pushMouse(SDL_MOUSEMOTION, 5, 5);
+         },
+         STATE_MENU},
+        {"the pointer gone from the window",
+         [] {
+             testing_support::pushMouse(SDL_MOUSEMOTION, 320, 350);
+             SDL_Event left = {};
+             left.type = SDL_ACTIVEEVENT;
+             left.active.state = SDL_APPMOUSEFOCUS;
+             left.active.gain = 0;
+             SDL_PushEvent(&left);
+         },
+         STATE_MENU},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        passes(1);
+        press(kDown); // START, by the keys
+        c.pointer();
+        passes(1);
+        EXPECT_FALSE(highlighted(startButton)) << "the pointer took the highlight";
+        EXPECT_EQ(highlighted(exitButton), c.afterEnter == STATE_QUIT);
+        press(kEnter);
+        EXPECT_EQ(gameState, c.afterEnter);
+    }
 }
 
 // In play the window going away pauses as Esc would; every other screen stays as it is.

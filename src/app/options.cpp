@@ -1,5 +1,5 @@
 // The command line: --help, --version, --fullscreen, --windowed, --nosound and --mute.
-#include "media/options.h"
+#include "app/options.h"
 
 #include <getopt.h>
 #include <vector>

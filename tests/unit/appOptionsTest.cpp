@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/mainLoop.h"
-#include "media/options.h"
+#include "app/options.h"
 #include "system/window.h"
 #include "testSupport.h"
 
