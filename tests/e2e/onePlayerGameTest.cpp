@@ -215,16 +215,23 @@ TEST_F(OnePlayerGame, FromTheMenuThroughFlightPauseAndNameEntryToTheSavedTable) 
 
     ASSERT_TRUE(reachMenu(game, look, "menu.png"));
     Flights flights = Flights::KnockedOut;
+    std::string knockedOut; // the hearts seen in each game the player was knocked out of
     for (int games = 0; flights == Flights::KnockedOut && games < kMostGames; ++games) {
         if (games > 0) {
             ASSERT_NO_FATAL_FAILURE(leaveGame(game));
         }
         ASSERT_TRUE(chooseMode(game, look, kOnePlayerArea, "menu-choice.png"));
         flights = flyAndPause(game);
+        if (flights == Flights::KnockedOut) {
+            game.keepLastShot("knocked-out-" + std::to_string(games + 1) + ".png");
+            knockedOut += "game " + std::to_string(games + 1) + ": " + hearts.describe() + "; ";
+        }
     }
     ASSERT_NE(flights, Flights::Failed);
     ASSERT_EQ(flights, Flights::Shown)
-        << "in " << kMostGames << " games, the player was always out before the pause was over";
+        << "in " << kMostGames
+        << " games, the player was always out before the pause was over; hearts seen: "
+        << knockedOut;
     // The games left on the way entered the table under the default name.
     const Table before = readTable(dir);
     ASSERT_NO_FATAL_FAILURE(loseEveryHeart(game));
