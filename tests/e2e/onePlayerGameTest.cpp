@@ -56,7 +56,7 @@ class OnePlayerGame : public ::testing::Test {
     Flights flyAndPause(XGame& game);
     Flights flyTo(XGame& game, const std::vector<std::string>& keys, Place there, const char* what);
     Flights pauseAndResume(XGame& game, long long startedMs);
-    // Failed with what, unless the game is over: then the player was knocked out.
+    // Failed with what, unless the game is over now: then the player was knocked out.
     Flights knockedOutOr(XGame& game, const std::string& what);
     // From a game over without a name, through the table, back to the menu.
     void leaveGame(XGame& game);
@@ -64,9 +64,9 @@ class OnePlayerGame : public ::testing::Test {
 };
 
 Flights OnePlayerGame::knockedOutOr(XGame& game, const std::string& what) {
-    Picture shot = game.waitForScreen([&](SDL_Surface* s) { return isOnePlayerGameOver(look, s); },
-                                      kScreenTimeoutMs);
-    if (shot != nullptr) {
+    // Called after a wait that gave up: a game that ended in it shows its name entry by now.
+    Picture shot = game.shoot();
+    if (shot != nullptr && isOnePlayerGameOver(look, shot.get())) {
         return Flights::KnockedOut;
     }
     ADD_FAILURE() << what << "; hearts seen: " << hearts.describe();
