@@ -36,6 +36,11 @@ void notePointerEvent() {
     }
 }
 
+void forgetPointer() {
+    pointer = Pointer{false, 0, 0};
+    leftPressState = kNoPressState;
+}
+
 static bool isLeftButtonEvent() {
     return (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
            event.button.button == SDL_BUTTON_LEFT;

@@ -322,6 +322,5 @@ void cleanUp() {
     freeCaptions();
     TTF_Quit();
     closeSound();
-    forgetDirectWindow();
-    SDL_Quit();
+    quitSdl();
 }

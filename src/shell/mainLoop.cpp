@@ -119,6 +119,7 @@ bool startUp(Shell& shell) {
     giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     shell.quitRequested = false;
+    forgetPointer();
     if (!startLibraries()) {
         return false;
     }
@@ -262,8 +263,7 @@ void shutDown(Shell& shell) {
 static void stopLibraries() {
     TTF_Quit();
     closeSound();
-    forgetDirectWindow();
-    SDL_Quit();
+    quitSdl();
 }
 
 // The run as the frames see it: in a browser they go on after runGame has returned.

@@ -26,7 +26,10 @@ bool openSound() {
     return openMixer();
 }
 
+// The mixer keeps its count of channels across a close but frees their table: dropping the
+// channels first leaves a later Mix_Playing or start of a sound with none to read.
 void closeSound() {
+    Mix_AllocateChannels(0);
     Mix_CloseAudio();
 }
 

@@ -109,3 +109,9 @@ void toggleFullscreen(DisplayStatus& display) {
     }
     display.windowed = !display.windowed;
 }
+
+void quitSdl() {
+    forgetDirectWindow();
+    SDL_Quit();
+    screen = nullptr;
+}

@@ -24,6 +24,7 @@
 #include "shell/assets.h"
 #include "shell/clock.h"
 #include "shell/gameState.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 
 namespace testing_support {
@@ -98,14 +99,9 @@ void HeadlessTest::TearDown() {
     }
     TTF_Quit();
     if (withAudio) {
-        // The mixer keeps its channel count across a close; dropping the channels first keeps a
-        // later test in the same process from touching freed ones.
-        Mix_AllocateChannels(0);
-        Mix_CloseAudio();
+        closeSound();
     }
-    forgetDirectWindow();
-    SDL_Quit();
-    screen = nullptr;
+    quitSdl();
 }
 
 void resetPlayState() {

@@ -7,6 +7,7 @@
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
+#include "screens/button.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "shell/assets.h"
@@ -14,6 +15,7 @@
 #include "shell/collisionMask.h"
 #include "shell/gameState.h"
 #include "shell/mainLoop.h"
+#include "shell/sound.h"
 #include "shell/window.h"
 #include "testSupport.h"
 
@@ -66,6 +68,24 @@ TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
     shutDown(shell);
     shutDownDone = true;
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#400\nACE#300\n");
+}
+
+// The tests run many games in one process, and so may a browser's page: a shut-down leaves no
+// screen pointing at the surface SDL freed and no channel table to read, and the next start
+// forgets where the last run's pointer was and the press it had waiting.
+TEST_F(MainLoop, AShutDownLeavesNothingTheNextRunCouldReadAndThatRunForgetsThePointer) {
+    testing_support::pushMouse(SDL_MOUSEMOTION, 10, 10);
+    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    ASSERT_TRUE(pointer.known);
+    ASSERT_EQ(leftPressState, STATE_MENU);
+    shutDown(shell);
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
+    silenceAmbience();
+    ASSERT_TRUE(startUp(shell));
+    EXPECT_FALSE(pointer.known);
+    EXPECT_EQ(leftPressState, kNoPressState);
 }
 
 TEST_F(MainLoop, F11TwiceReturnsToWindowedMode) {
