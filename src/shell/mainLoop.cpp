@@ -51,9 +51,20 @@ static bool reportNoDisplay() {
     return false;
 }
 
+// Unless the player named a video driver, the classic library's text-art driver is only ever
+// refused (below). SDL tries it last, and it opens the terminal inside SDL_Init itself: with TERM
+// unset or unknown its terminal library ends the process there, before the game can say why.
+// Its art library's null output touches no terminal, so SDL_Init returns and the refusal speaks.
+static void keepTextArtOffTheTerminal() {
+    setenv("CACA_DRIVER", "null", 1);
+}
+
 static bool startVideo() {
     static constexpr int kDriverNameBytes = 64;
     bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen) {
+        keepTextArtOffTheTerminal();
+    }
     if (SDL_Init(kLibrarySystems) == -1) {
         return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
     }
