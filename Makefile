@@ -42,9 +42,14 @@ play: build-play
 # library, and the loader picks it from this directory.
 SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 
-# The plain tests run last, on the classic library and then on sdl12-compat, so their summaries
-# close the output.
-test: fuzz sanitized-test web-test unit-test compat-test
+# Every stage runs to its end whatever the others did, one after another, after one install of
+# the test set; a summary then gives each stage's result and time, and `make test` fails if any
+# stage did. The plain tests run last, on the classic library and then on sdl12-compat, so their
+# ctest lines close it. Each stage's output is also kept in build-logs/.
+TEST_STAGES = fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-test compat=compat-test
+
+test: setup
+	@MAKE="$(MAKE)" ./tools/test-stages.sh build-logs $(TEST_STAGES)
 
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
