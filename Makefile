@@ -1,38 +1,57 @@
 # Two commands for a fresh machine: `make play` and `make test`. Each installs what it needs:
 # playing only what building and playing take, the tests their tools besides.
+## Parallel build and test jobs (default: every core, from nproc).
 JOBS ?= $(shell nproc)
+## How long `make fuzz` runs the high-score reader's fuzzer, in seconds (default 30).
 FUZZ_SECONDS ?= 30
+## Extra cmake options for `build` and the play build, e.g. -DNUBELORA_MAINTAINER=...
 CMAKE_FLAGS ?=
+## The build tree of `play` and `package` (default build).
 PLAY_BUILD ?= build
+
+# A bare `make` lists the targets and variables below: the `## ` line just above each one is its
+# entry (tools/makeHelp.awk reads them), so a new target or variable documents itself.
+.DEFAULT_GOAL := help
+.PHONY: help
+## List every target and variable with one line each (what a bare `make` does).
+help:
+	@awk -f tools/makeHelp.awk $(firstword $(MAKEFILE_LIST))
 
 .PHONY: play test setup setup-play setup-package configure-play build build-play build-sanitized build-fuzz \
 	unit-test compat-test sanitized-test fuzz bench clean \
-	replay-record
+	replay-record assets-manifest
 
+## Install what building and playing need (tools/install-deps.sh play).
 setup-play:
 	@./tools/install-deps.sh play
 
+## Install what making the Debian package needs besides (dpkg-dev, file).
 setup-package:
 	@./tools/install-deps.sh package
 
+## Install everything the tests and measurements need (tools/install-deps.sh test).
 setup:
 	@./tools/install-deps.sh test
 
 # A first build for playing leaves the tests out, whose tools it did not install; a build tree
 # the tests configured keeps them, and playing builds only the game and its assets.
+## Configure the play build in $(PLAY_BUILD) (tests left out of a first one).
 configure-play: setup-play
 	@cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
 
+## Build only the game and its pictures and sounds in $(PLAY_BUILD).
 build-play: configure-play
 	@cmake --build $(PLAY_BUILD) -j$(JOBS) --target nubelora assets
 
+## Build the game and every test in build/.
 build: setup
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j$(JOBS)
 
 # The game reads data/ under its working directory: the repository root keeps the built
 # pictures and sounds there, beside the player's own high-score file.
+## Install what playing needs, build the game and start it (the first command).
 play: build-play
 	@mkdir -p data
 	@cp $(PLAY_BUILD)/data/* data/
@@ -40,41 +59,63 @@ play: build-play
 
 # Most players' SDL 1.2 is sdl12-compat, SDL 1.2 on SDL 2: Debian installs it beside the classic
 # library, and the loader picks it from this directory.
+## Where sdl12-compat's libSDL-1.2.so.0 lives, for the tests on that library.
 SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 
 # Every stage runs to its end whatever the others did, one after another, after one install of
 # the test set; a summary then gives each stage's result and time, and `make test` fails if any
 # stage did. The plain tests run last, on the classic library and then on sdl12-compat, so their
 # ctest lines close it. Each stage's output is also kept in build-logs/.
+## The stages of `make test` in their order, each NAME=TARGET.
 TEST_STAGES = fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-test compat=compat-test
 
+## Install what the tests need and run every test (the second command; see the README's Tests).
 test: setup
 	@MAKE="$(MAKE)" ./tools/test-stages.sh build-logs $(TEST_STAGES)
 
+## The plain suite (ctest) in build/ on the classic SDL 1.2.
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
 
+# The SHA-256 of every built file in data/, kept beside the replay's digests, which were recorded
+# from exactly those pictures.
+DATA_MANIFEST := tests/replay/digests/data.sha256
+
 # Renews the replay's digests after an intended change: the state and the classic library's screen,
 # then sdl12-compat's screen (checking that library plays the same game). Commit them saying why.
+# It refuses pictures that differ from the manifest: renew that first, on purpose.
+## Renew the replay's digests after an intended change, on both libraries.
 replay-record: build
+	@/usr/bin/python3 tools/dataManifest.py check build/data $(DATA_MANIFEST) >/dev/null || \
+	  { /usr/bin/python3 tools/dataManifest.py check build/data $(DATA_MANIFEST); \
+	    echo "make replay-record records no screens from these pictures: if they are meant to change,"; \
+	    echo "run \`make assets-manifest\` first and commit the manifest saying why."; exit 1; }
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ./tests/replay_tests
 	@cd build && NUBELORA_REPLAY_RECORD=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ./tests/replay_tests
 
+# Commit the manifest saying why, and renew the replay's digests after it.
+## Renew the manifest of data/ (a SHA-256 a file) after an intended change to pictures or sounds.
+assets-manifest: build
+	@/usr/bin/python3 tools/dataManifest.py record build/data $(DATA_MANIFEST)
+
 # The same build and every test again, with the game and the tests loading sdl12-compat.
+## The plain suite again with the game and the tests on sdl12-compat.
 compat-test: build
 	@test -e $(SDL12_COMPAT_DIR)/libSDL-1.2.so.0 || \
 	  { echo "sdl12-compat is missing from $(SDL12_COMPAT_DIR) (make setup)"; exit 1; }
 	@echo "The whole suite again on sdl12-compat:"
 	@cd build && LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ctest -j$(JOBS) --output-on-failure
 
+## Build the game and the tests with ASan and UBSan (clang) in build-sanitized/.
 build-sanitized: setup
 	@cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DNUBELORA_SANITIZE=ON \
 		-DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-sanitized -j$(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; a leak fails it.
+## Every test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks failing.
 sanitized-test: build-sanitized
 	@cd build-sanitized && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -82,12 +123,14 @@ sanitized-test: build-sanitized
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j$(JOBS) --output-on-failure
 
+## Build the high-score reader's fuzzer (clang, libFuzzer) in build-fuzz/.
 build-fuzz: setup
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
 		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer
 
 # A bounded run of the high-score reader's fuzzer, from the corpus kept in the repository.
+## Run the fuzzer for $(FUZZ_SECONDS) s from the corpus in tests/fuzz/corpus.
 fuzz: build-fuzz
 	@mkdir -p build-fuzz/corpus
 	@./build-fuzz/tests/fuzz/highScoreFuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
@@ -95,6 +138,7 @@ fuzz: build-fuzz
 		{ tail -n 40 build-fuzz/fuzz.log; exit 1; }
 	@grep -E '^Done' build-fuzz/fuzz.log || tail -n 3 build-fuzz/fuzz.log
 
+## Build the Release benchmarks and the game in build-bench/.
 bench: setup
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNUBELORA_BENCH=ON \
 		-DNUBELORA_TESTS=OFF >/dev/null
@@ -103,6 +147,7 @@ bench: setup
 # Every screen's frame cost beside its floor and the pixel test, then the side-by-side, all on the
 # Release build of `make bench`.
 .PHONY: measure measure-peers
+## Every figure of docs/performance.md: screen and pixel benchmarks, then measure-peers.
 measure: bench
 	@./build-bench/bench/screenBench
 	@./build-bench/bench/pixelBench
@@ -110,34 +155,42 @@ measure: bench
 
 # Start-up, CPU and memory beside three Debian games of the same kind (circuslinux among them),
 # and the paced frames of the menu and of two-player play at level 6, all under one Xvfb.
+## The game beside lbreakout2, ltris and circuslinux, on both libraries; fails on a goal not met.
 measure-peers: bench
 	@./tools/side-by-side.sh --game build-bench/nubelora --shots build-bench/side-by-side
 
+## Remove every build tree (build, build-sanitized, build-fuzz, build-bench, build-web...).
 clean:
 	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure
 
 # The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
 # the .wasm and the packed data/.
 .PHONY: web web-play web-test web-measure setup-web
+## The port `web-play` serves the browser build on (default 8640, on 127.0.0.1).
 WEB_PORT ?= 8640
 
+## Install what the browser build needs (the play set and emscripten).
 setup-web:
 	@./tools/install-deps.sh web
 
+## Build the browser version into build-web/.
 web: setup-web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS)
 
 # Serves build-web/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
+## Build the browser version and serve it on 127.0.0.1:$(WEB_PORT).
 web-play: web
 	@/usr/bin/python3 web/serve.py --dir build-web --port $(WEB_PORT)
 
 # The browser build's tests in headless Chromium: the replay against the desktop's recorded state
 # digests, and a whole game played with keys, kept across a reload, each screen captured.
+## The browser build's tests in headless Chromium (the replay, a whole game).
 web-test: setup web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) replay
 	@/usr/bin/python3 web/tests/webTests.py --build build-web --shots build-web/shots
 
 # The browser build's cost beside a plain JavaScript page making the same canvas updates.
+## The browser build's cost beside its floor pages; fails on a goal not met.
 web-measure: setup web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) measure
 	@/usr/bin/python3 web/measure.py --build build-web
@@ -145,6 +198,7 @@ web-measure: setup web
 # The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
 # It needs the play set and two packaging tools, not the tests' tools.
 .PHONY: package
+## Build the Debian package in $(PLAY_BUILD)/ (installs dpkg-dev and file).
 package: setup-package configure-play
 	@cmake --build $(PLAY_BUILD) -j$(JOBS)
 	@cd $(PLAY_BUILD) && cpack -G DEB

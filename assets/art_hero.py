@@ -2,6 +2,7 @@
 
 import numpy as np
 
+import exact
 import shapes as sh
 from palette import HERO1, HERO2, INK, OFF_WHITE, SKY_MATTE, WHITE, WING, WING_SHADE
 
@@ -47,7 +48,7 @@ def ribbon(centre, widths):
         a = pts[max(i - 1, 0)]
         b = pts[min(i + 1, len(pts) - 1)]
         t = b - a
-        n = np.array([-t[1], t[0]]) / max(np.hypot(*t), 1e-6)
+        n = np.array([-t[1], t[0]]) / max(exact.hypot(*t), 1e-6)
         left.append(tuple(p + n * w / 2))
         right.append(tuple(p - n * w / 2))
     return sh.polygon(left + right[::-1])
@@ -56,7 +57,7 @@ def ribbon(centre, widths):
 def sheet_light(angle, mirror, shift=LIGHT_SHIFT):
     """A shift given in sheet directions, as seen from inside a pose's rotated (and mirrored) view,
     so that shading stays on the same side of the sheet in every pose."""
-    c, s = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    c, s = exact.cos(exact.radians(angle)), exact.sin(exact.radians(angle))
     sx, sy = shift
     vx, vy = sx * c + sy * s, -sx * s + sy * c
     return (-vx if mirror else vx), vy
@@ -67,12 +68,12 @@ def scarf_tails(cv, col, flutter, bend, light=LIGHT_SHIFT):
 
     bend (degrees) swings them back towards the horizontal when the hero dives or climbs,
     the way cloth lags behind a turn."""
-    c, s_ = np.cos(np.radians(bend)), np.sin(np.radians(bend))
+    c, s_ = exact.cos(exact.radians(bend)), exact.sin(exact.radians(bend))
     for k, (dy, length, phase, width) in enumerate([(-1.2, 8.0, 0.0, 4.6), (2.0, 6.5, 1.9, 3.8)]):
         n = 6
         s = np.linspace(0.0, 1.0, n)
         xs = KNOT[0] - 1.0 - length * s
-        ys = KNOT[1] + dy + s * dy * 0.8 + 1.8 * np.sin(s * 3.0 + phase + flutter) * s
+        ys = KNOT[1] + dy + s * dy * 0.8 + 1.8 * exact.sin(s * 3.0 + phase + flutter) * s
         xs, ys = (KNOT[0] + (xs - KNOT[0]) * c - (ys - KNOT[1]) * s_,
                   KNOT[1] + (xs - KNOT[0]) * s_ + (ys - KNOT[1]) * c)
         colour = col["scarf"] if k == 0 else sh.darker(col["scarf"], 0.85)
@@ -84,10 +85,10 @@ def feather_wing(cx, cy, flap, size=1.0):
     """Three rounded feathers fanning back from (cx, cy); flap tilts them up (negative) or down."""
     feathers = []
     for length, spread in ((10.5, -30.0), (9.0, 0.0), (7.0, 28.0)):
-        a = np.radians(180.0 + flap + spread)
+        a = exact.radians(180.0 + flap + spread)
         L = length * size
-        ex, ey = cx + np.cos(a) * L * 0.55, cy + np.sin(a) * L * 0.55
-        feathers.append(sh.ellipse(ex, ey, L * 0.62, 2.7 * size, angle=np.degrees(a)))
+        ex, ey = cx + exact.cos(a) * L * 0.55, cy + exact.sin(a) * L * 0.55
+        feathers.append(sh.ellipse(ex, ey, L * 0.62, 2.7 * size, angle=exact.degrees(a)))
     return sh.blob(*feathers, k=2.0)
 
 
@@ -140,7 +141,7 @@ def spiral_eye(cv, x, y):
     """A dazed eye: one clean spiral of 2 px line, centred on where the eye would be."""
     t = np.linspace(0.0, 2 * np.pi * SPIRAL_TURNS, 48)
     r = SPIRAL_RADII[0] + (SPIRAL_RADII[1] - SPIRAL_RADII[0]) * t / t[-1]
-    px, py = np.cos(t) * r, np.sin(t) * r
+    px, py = exact.cos(t) * r, exact.sin(t) * r
     px += x - (px.max() + px.min()) / 2
     py += y - (py.max() + py.min()) / 2
     cv.stroke(list(zip(px, py)), SPIRAL_WIDTH)

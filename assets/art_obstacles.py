@@ -2,6 +2,7 @@
 
 import numpy as np
 
+import exact
 import shapes as sh
 from palette import (BLUE, BROWN, CLOUD_SHADE, GREEN, INK, OFF_WHITE, ORANGE, PINK, PURPLE, RED,
                      SKY_MATTE, STORM, WHITE, WOOD, YELLOW)
@@ -23,12 +24,12 @@ def highlight(cv, shape, colour, k=0.55):
 
 def sectors(cx, cy, period_deg, width_deg, offset_deg=0.0):
     """Wedges fanning out from (cx, cy), for umbrella and parachute panels."""
-    period, width, off = np.radians(period_deg), np.radians(width_deg), np.radians(offset_deg)
+    period, width, off = exact.radians(period_deg), exact.radians(width_deg), exact.radians(offset_deg)
 
     def f(X, Y):
         dx, dy = X - cx, Y - cy
-        a = (np.arctan2(dy, dx) - off) % period
-        return (np.abs(a - period / 2) - width / 2) * np.hypot(dx, dy)
+        a = (exact.arctan2(dy, dx) - off) % period
+        return (np.abs(a - period / 2) - width / 2) * exact.hypot(dx, dy)
     return f
 
 
@@ -36,9 +37,9 @@ def gores(cx, halfwidth, count, offset=0.0):
     """Bands that follow a round envelope's curve: u is the angle round its vertical axis."""
     def f(X, Y):
         hw = np.maximum(halfwidth(Y), 1.0)
-        u = np.arcsin(np.clip((X - cx) / hw, -1, 1)) / np.pi * count + offset
+        u = exact.arcsin(np.clip((X - cx) / hw, -1, 1)) / np.pi * count + offset
         band = np.abs((u % 1.0) - 0.5) - 0.25
-        return band * hw * np.pi / count * np.cos(np.clip((X - cx) / hw, -1, 1) * 1.2)
+        return band * hw * np.pi / count * exact.cos(np.clip((X - cx) / hw, -1, 1) * 1.2)
     return f
 
 
@@ -190,8 +191,8 @@ def umbrella(cv):
     cv.fill(sh.intersect(canopy, sectors(cx, cy + 6, 36, 18, -90)), OFF_WHITE)
     cv.fill(sh.intersect(canopy, sh.half_plane(0, -1, 0, cy - 4), sectors(cx, cy + 6, 36, 18, -90)),
             CLOUD_SHADE)
-    for a in np.radians(np.arange(-162, -17, 36)):
-        cv.stroke([(cx, cy - 29), (cx + np.cos(a) * 27, cy + 6 + np.sin(a) * 30 * 0.2)], 1.0,
+    for a in exact.radians(np.arange(-162, -17, 36)):
+        cv.stroke([(cx, cy - 29), (cx + exact.cos(a) * 27, cy + 6 + exact.sin(a) * 30 * 0.2)], 1.0,
                   colour=sh.darker(RED, 0.6))
     highlight(cv, sh.ellipse(cx - 12, cy - 20, 6, 3, angle=-35), RED, 0.5)
 

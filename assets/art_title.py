@@ -4,6 +4,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 import art_hero
+import exact
 import shapes as sh
 from palette import HERO1, INK, SKY_MID, SKY_TOP
 
@@ -48,7 +49,7 @@ def word_masks():
     x = WORD_LEFT * SS
     for i, ch in enumerate(WORD):
         angle = TILT * (1 if i % 2 else -1)
-        dy = BOUNCE * np.sin(i * 1.15 + 0.4) * SS
+        dy = BOUNCE * exact.sin(i * 1.15 + 0.4) * SS
         masks, (ox, oy) = letter_masks(font, ch, angle)
         pos = (int(round(x - ox)), int(round(BASELINE * SS - ascent + dy - oy)))
         for dst, m in zip(big, masks):

@@ -3,6 +3,7 @@
 import numpy as np
 
 import art_hero
+import exact
 import shapes as sh
 from palette import (BROWN, GOLD, GOLD_DARK, GREEN, HERO1, HERO2, INK, PINK, PURPLE, RED, SKY_LOW,
                      SKY_MATTE, SKY_MID, WHITE, YELLOW)
@@ -48,7 +49,7 @@ def heart():
 def coin_frame(i):
     """The coin turned by i/16 of a revolution about its upright axis; frame 0 is face-on."""
     theta = 2.0 * np.pi * i / COIN_FRAMES
-    c, s = np.cos(theta), np.sin(theta)
+    c, s = exact.cos(theta), exact.sin(theta)
     cv = sh.Canvas(COIN_FRAME, COIN_FRAME)
     cx = cy = COIN_FRAME / 2.0
     R, half_t = COIN_RADIUS, COIN_THICKNESS / 2.0
@@ -75,8 +76,8 @@ def coin_frame(i):
             pts = []
             for k in range(10):
                 r = (6.2 if k % 2 == 0 else 2.7)
-                a = np.radians(-90 + k * 36)
-                pts.append((face_x + r * np.cos(a) * abs(c), cy + 0.6 + r * np.sin(a)))
+                a = exact.radians(-90 + k * 36)
+                pts.append((face_x + r * exact.cos(a) * abs(c), cy + 0.6 + r * exact.sin(a)))
             star = sh.polygon(pts)
             cv.fill(sh.grow(star, 0.6), GOLD_DARK)
             cv.fill(star, (255, 232, 120))
@@ -128,11 +129,11 @@ def small_highlight():
     ring = sh.subtract(sh.circle(cx, cy, 68), sh.circle(cx, cy, 63))
     cv.part(ring, GOLD, shade=0.8, shade_shift=(0, -2))
     for k in range(12):
-        a = np.radians(k * 30 + 15)
-        cv.part(sh.circle(cx + 65.5 * np.cos(a), cy + 65.5 * np.sin(a), 2.0), YELLOW, outline=1.2, shade=0)
+        a = exact.radians(k * 30 + 15)
+        cv.part(sh.circle(cx + 65.5 * exact.cos(a), cy + 65.5 * exact.sin(a), 2.0), YELLOW, outline=1.2, shade=0)
     for a, r in ((-135, 8.0), (45, 8.0), (-45, 5.5), (135, 5.5)):
-        ra = np.radians(a)
-        twinkle(cv, cx + 66 * np.cos(ra), cy + 66 * np.sin(ra), r)
+        ra = exact.radians(a)
+        twinkle(cv, cx + 66 * exact.cos(ra), cy + 66 * exact.sin(ra), r)
     return cv.sprite(SKY_MATTE)
 
 

@@ -2,6 +2,7 @@
 
 import numpy as np
 
+import exact
 import synth as sy
 from synth import RATE
 
@@ -113,9 +114,9 @@ def bell(freq, beats, velocity=1.0):
     dur = beats * BEAT + 0.6
     n = int(dur * RATE)
     t = np.arange(n) / RATE
-    index = 1.6 * np.exp(-t / 0.18) + 0.25
-    tone = np.sin(2 * np.pi * freq * t + index * np.sin(2 * np.pi * freq * t))
-    tone += 0.15 * np.sin(2 * np.pi * 2 * freq * t) * np.exp(-t / 0.3)
+    index = 1.6 * exact.exp(-t / 0.18) + 0.25
+    tone = exact.sin(2 * np.pi * freq * t + index * exact.sin(2 * np.pi * freq * t))
+    tone += 0.15 * exact.sin(2 * np.pi * 2 * freq * t) * exact.exp(-t / 0.3)
     env = sy.decay_env(n, 0.004, 0.55)
     gate = np.clip((beats * BEAT + 0.12 - t) / 0.12, 0, 1)
     return tone * env * gate * velocity
@@ -134,8 +135,8 @@ def pad(freqs, beats):
     t = np.arange(n) / RATE
     left, right = np.zeros(n), np.zeros(n)
     for f in freqs:
-        left += np.sin(2 * np.pi * f * 0.998 * t) + 0.2 * np.sin(4 * np.pi * f * t)
-        right += np.sin(2 * np.pi * f * 1.002 * t) + 0.2 * np.sin(4 * np.pi * f * t + 1.0)
+        left += exact.sin(2 * np.pi * f * 0.998 * t) + 0.2 * exact.sin(4 * np.pi * f * t)
+        right += exact.sin(2 * np.pi * f * 1.002 * t) + 0.2 * exact.sin(4 * np.pi * f * t + 1.0)
     env = np.clip(t / 0.08, 0, 1) * np.clip((dur + 0.3 - t) / 0.3, 0, 1)
     return left * env, right * env
 
@@ -144,8 +145,8 @@ def bass(freq, beats):
     n = int((beats * BEAT + 0.05) * RATE)
     t = np.arange(n) / RATE
     # upper harmonics let the bass line be heard on small speakers too
-    x = (np.sin(2 * np.pi * freq * t) + 0.35 * np.sin(4 * np.pi * freq * t) * np.exp(-t / 0.15)
-         + 0.12 * np.sin(6 * np.pi * freq * t) * np.exp(-t / 0.08))
+    x = (exact.sin(2 * np.pi * freq * t) + 0.35 * exact.sin(4 * np.pi * freq * t) * exact.exp(-t / 0.15)
+         + 0.12 * exact.sin(6 * np.pi * freq * t) * exact.exp(-t / 0.08))
     env = sy.decay_env(n, 0.006, 0.45) * np.clip((beats * BEAT + 0.05 - t) / 0.05, 0, 1)
     return x * env
 
@@ -153,15 +154,15 @@ def bass(freq, beats):
 def kick():
     n = int(0.25 * RATE)
     t = np.arange(n) / RATE
-    f = 45.0 + 75.0 * np.exp(-t / 0.03)
-    return np.sin(sy.phase_of(f, n)) * sy.decay_env(n, 0.002, 0.09)
+    f = 45.0 + 75.0 * exact.exp(-t / 0.03)
+    return exact.sin(sy.phase_of(f, n)) * sy.decay_env(n, 0.002, 0.09)
 
 
 def brush(seed):
     n = int(0.18 * RATE)
     t = np.arange(n) / RATE
-    x = sy.spectral_filter(sy.noise(n, seed), sy.bandpass(1500.0, 6000.0)) * np.exp(-t / 0.05)
-    x += 0.3 * np.sin(2 * np.pi * 210.0 * t) * np.exp(-t / 0.03)
+    x = sy.spectral_filter(sy.noise(n, seed), sy.bandpass(1500.0, 6000.0)) * exact.exp(-t / 0.05)
+    x += 0.3 * exact.sin(2 * np.pi * 210.0 * t) * exact.exp(-t / 0.03)
     return sy.fade(x / np.max(np.abs(x)), 0.002, 0.02)
 
 
@@ -169,7 +170,7 @@ def shaker(seed):
     n = int(0.06 * RATE)
     t = np.arange(n) / RATE
     x = sy.spectral_filter(sy.noise(n, seed), sy.bandpass(5000.0, 9500.0))
-    env = np.clip(t / 0.008, 0, 1) * np.exp(-t / 0.018)
+    env = np.clip(t / 0.008, 0, 1) * exact.exp(-t / 0.018)
     return sy.fade(x * env / np.max(np.abs(x)), 0.001, 0.01)
 
 

@@ -2,6 +2,7 @@
 
 import numpy as np
 
+import exact
 import synth as sy
 from synth import RATE
 
@@ -59,13 +60,13 @@ def ouch():
     total = 0.36
     n = int(total * RATE)
     t = np.arange(n) / RATE
-    wobble = 1.0 + 0.06 * np.sin(2 * np.pi * 14.0 * t) * np.clip(t / 0.08, 0, 1)
-    f = 560.0 * (150.0 / 560.0) ** (t / total) * wobble
+    wobble = 1.0 + 0.06 * exact.sin(2 * np.pi * 14.0 * t) * np.clip(t / 0.08, 0, 1)
+    f = 560.0 * exact.power(150.0 / 560.0, t / total) * wobble
     boing = sy.partials(f, n, [(1.0, 1.0, 0.0), (2.0, 0.3, 10.0), (3.0, 0.12, 16.0)])
     boing *= sy.decay_env(n, 0.004, 0.16)
     knock = sy.partials(820.0, n, [(1.0, 1.0, 60.0), (1.58, 0.6, 80.0), (2.4, 0.3, 110.0)])
-    thud = sy.spectral_filter(sy.noise(n, 9), sy.lowpass(900.0)) * np.exp(-t / 0.012)
-    x = boing + 0.7 * knock * np.exp(-t / 0.03) + 0.5 * thud / np.max(np.abs(thud))
+    thud = sy.spectral_filter(sy.noise(n, 9), sy.lowpass(900.0)) * exact.exp(-t / 0.012)
+    x = boing + 0.7 * knock * exact.exp(-t / 0.03) + 0.5 * thud / np.max(np.abs(thud))
     return sy.fade(sy.pan(sy.normalise(x, -2.0), 0.0), 0.001, 0.05)
 
 
@@ -79,7 +80,7 @@ WIND_BANDS = [(120, 420, 1.0), (300, 900, 0.7), (700, 1900, 0.35), (1600, 4200, 
 GUST_CYCLES = np.arange(2, 8)
 GUST_DEPTH = 0.45        # how far a gust dips below the band's full strength
 # A soft whistle: narrow bands whose loudness follows a slowly wandering pitch.
-WHISTLE_BANDS = np.geomspace(420.0, 1150.0, 12)
+WHISTLE_BANDS = exact.geomspace(420.0, 1150.0, 12)
 WHISTLE_LEVEL = 0.22
 WHISTLE_CYCLES = 3       # times the whistle rises and falls per loop
 WIND_PEAK_DB = -9.0
@@ -96,7 +97,7 @@ def gusts(n, seed):
     u = np.arange(n) / n
     s = np.zeros(n)
     for cycles in GUST_CYCLES:
-        s += np.cos(2 * np.pi * cycles * u + rng.uniform(0, 2 * np.pi)) / cycles
+        s += exact.cos(2 * np.pi * cycles * u + rng.uniform(0, 2 * np.pi)) / cycles
     s = (s - s.min()) / (s.max() - s.min())
     return 1.0 - GUST_DEPTH + GUST_DEPTH * s
 
@@ -104,11 +105,11 @@ def gusts(n, seed):
 def whistle(n, seed):
     """Wind singing past the hero's ears: a resonance that drifts up and down."""
     u = np.arange(n) / n
-    centre = np.log(700.0) + 0.42 * np.sin(2 * np.pi * WHISTLE_CYCLES * u + 0.8)
+    centre = exact.log(700.0) + 0.42 * exact.sin(2 * np.pi * WHISTLE_CYCLES * u + 0.8)
     out = np.zeros(n)
     for k, fc in enumerate(WHISTLE_BANDS):
         band = looping_noise(n, fc * 0.96, fc * 1.04, seed + k)
-        out += band * np.exp(-((np.log(fc) - centre) / 0.12) ** 2)
+        out += band * exact.exp(-((exact.log(fc) - centre) / 0.12) ** 2)
     return out / np.max(np.abs(out))
 
 

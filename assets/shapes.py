@@ -2,6 +2,7 @@
 
 import numpy as np
 
+import exact
 from palette import INK, WHITE
 
 # Everything the game loads is colour-keyed on pure white; sprite pixels
@@ -18,31 +19,31 @@ SHADE_SHIFT = (3.0, 3.0)
 # --- primitive shapes: each is f(X, Y) -> signed distance (negative inside) ---
 
 def circle(cx, cy, r):
-    return lambda X, Y: np.hypot(X - cx, Y - cy) - r
+    return lambda X, Y: exact.hypot(X - cx, Y - cy) - r
 
 
 def ellipse(cx, cy, rx, ry, angle=0.0):
     """Close approximation of the distance to an ellipse, good for shading and outlines."""
-    c, s = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    c, s = exact.cos(exact.radians(angle)), exact.sin(exact.radians(angle))
 
     def f(X, Y):
         dx, dy = X - cx, Y - cy
         px, py = dx * c + dy * s, -dx * s + dy * c
-        k0 = np.hypot(px / rx, py / ry)
-        k1 = np.hypot(px / (rx * rx), py / (ry * ry))
+        k0 = exact.hypot(px / rx, py / ry)
+        k1 = exact.hypot(px / (rx * rx), py / (ry * ry))
         return k0 * (k0 - 1.0) / np.maximum(k1, 1e-6)
     return f
 
 
 def box(cx, cy, hw, hh, r=0.0, angle=0.0):
     """Rectangle with half sizes hw, hh and corner radius r, optionally rotated."""
-    c, s = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    c, s = exact.cos(exact.radians(angle)), exact.sin(exact.radians(angle))
 
     def f(X, Y):
         dx, dy = X - cx, Y - cy
         px, py = np.abs(dx * c + dy * s), np.abs(-dx * s + dy * c)
         qx, qy = px - (hw - r), py - (hh - r)
-        outside = np.hypot(np.maximum(qx, 0), np.maximum(qy, 0))
+        outside = exact.hypot(np.maximum(qx, 0), np.maximum(qy, 0))
         inside = np.minimum(np.maximum(qx, qy), 0)
         return outside + inside - r
     return f
@@ -57,7 +58,7 @@ def segment(x0, y0, x1, y1, r0, r1=None):
     def f(X, Y):
         wx, wy = X - x0, Y - y0
         t = np.clip((wx * ex + wy * ey) / ll, 0.0, 1.0)
-        return np.hypot(wx - ex * t, wy - ey * t) - (r0 + (r1 - r0) * t)
+        return exact.hypot(wx - ex * t, wy - ey * t) - (r0 + (r1 - r0) * t)
     return f
 
 
@@ -105,8 +106,8 @@ def star(cx, cy, r_out, r_in, points=5, angle=-90.0):
     pts = []
     for i in range(points * 2):
         r = r_out if i % 2 == 0 else r_in
-        a = np.radians(angle + i * 180.0 / points)
-        pts.append((cx + r * np.cos(a), cy + r * np.sin(a)))
+        a = exact.radians(angle + i * 180.0 / points)
+        pts.append((cx + r * exact.cos(a), cy + r * exact.sin(a)))
     return polygon(pts)
 
 
@@ -156,13 +157,13 @@ def shifted(shape, dx, dy):
 def half_plane(nx, ny, px, py):
     """The half of the plane behind the line through (px, py) with normal (nx, ny):
     inside is where the normal points away from."""
-    n = np.hypot(nx, ny)
+    n = exact.hypot(nx, ny)
     return lambda X, Y: ((X - px) * nx + (Y - py) * ny) / n
 
 
 def stripes(period, width, angle=0.0, offset=0.0):
     """Parallel bands, for balloon gores and candy stripes (clip with intersect)."""
-    c, s = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    c, s = exact.cos(exact.radians(angle)), exact.sin(exact.radians(angle))
 
     def f(X, Y):
         u = (X * c + Y * s - offset) % period
@@ -201,7 +202,7 @@ class Canvas:
         """Draw in a frame whose origin sits at (ox, oy), rotated and/or mirrored."""
         v = object.__new__(Canvas)
         v.w, v.h, v.rgb, v.alpha = self.w, self.h, self.rgb, self.alpha
-        c, s = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        c, s = exact.cos(exact.radians(angle)), exact.sin(exact.radians(angle))
         dx, dy = (self.X - ox) / scale, (self.Y - oy) / scale
         v.X = dx * c + dy * s
         v.Y = -dx * s + dy * c

@@ -5,6 +5,8 @@ import wave
 
 import numpy as np
 
+import exact
+
 RATE = 22050             # the game's mixer runs at 22050 Hz, 16-bit, stereo
 FULL_SCALE = 32767
 EDGE_FADE = 0.004        # seconds of fade at each end so nothing clicks
@@ -15,11 +17,11 @@ def times(duration):
 
 
 def db(value):
-    return 10.0 ** (value / 20.0)
+    return exact.power(10.0, value / 20.0)
 
 
 def note_hz(midi):
-    return 440.0 * 2.0 ** ((midi - 69) / 12.0)
+    return 440.0 * exact.power(2.0, (midi - 69) / 12.0)
 
 
 def phase_of(freq, n):
@@ -32,7 +34,7 @@ def glide(f0, f1, duration, curve="exp"):
     """A pitch sweep from f0 to f1 Hz."""
     t = np.linspace(0.0, 1.0, int(round(duration * RATE)))
     if curve == "exp":
-        return f0 * (f1 / f0) ** t
+        return f0 * exact.power(f1 / f0, t)
     return f0 + (f1 - f0) * t
 
 
@@ -42,7 +44,7 @@ def partials(freq, n, spectrum):
     t = np.arange(n) / RATE
     out = np.zeros(n)
     for mult, amp, decay in spectrum:
-        out += amp * np.sin(ph * mult) * np.exp(-decay * t)
+        out += amp * exact.sin(ph * mult) * exact.exp(-decay * t)
     return out
 
 
@@ -50,7 +52,7 @@ def decay_env(n, attack, decay):
     """Quick rise, then exponential fall with time constant `decay` seconds."""
     t = np.arange(n) / RATE
     rise = np.clip(t / max(attack, 1e-4), 0.0, 1.0)
-    return rise * np.exp(-np.maximum(t - attack, 0.0) / decay)
+    return rise * exact.exp(-np.maximum(t - attack, 0.0) / decay)
 
 
 def fade(x, fade_in=EDGE_FADE, fade_out=EDGE_FADE):
@@ -58,7 +60,7 @@ def fade(x, fade_in=EDGE_FADE, fade_out=EDGE_FADE):
     x = x.copy()
     for length, sl in ((fade_in, slice(None)), (fade_out, slice(None, None, -1))):
         k = max(int(length * RATE), 2)
-        ramp = 0.5 - 0.5 * np.cos(np.linspace(0.0, np.pi, k))
+        ramp = 0.5 - 0.5 * exact.cos(np.linspace(0.0, np.pi, k))
         view = x[sl]
         view[:k] = view[:k] * (ramp[:, None] if x.ndim == 2 else ramp)
     return x
@@ -75,7 +77,7 @@ def spectral_filter(x, response):
 
 
 def lowpass(cutoff, order=2):
-    return lambda f: 1.0 / np.sqrt(1.0 + (f / cutoff) ** (2 * order))
+    return lambda f: 1.0 / np.sqrt(1.0 + exact.integer_power(f / cutoff, 2 * order))
 
 
 def bandpass(low, high, order=2):
@@ -83,13 +85,13 @@ def bandpass(low, high, order=2):
 
 
 def noise(n, seed):
-    return np.random.default_rng(seed).standard_normal(n)
+    return exact.normal(np.random.default_rng(seed), n)
 
 
 def pan(mono, position):
     """Place a mono sound between left (-1) and right (+1), keeping its loudness."""
     a = (position + 1.0) * np.pi / 4.0
-    return np.stack([mono * np.cos(a), mono * np.sin(a)], axis=1) * np.sqrt(2.0)
+    return np.stack([mono * exact.cos(a), mono * exact.sin(a)], axis=1) * np.sqrt(2.0)
 
 
 def room(x, length=1.2, decay=0.35, seed=1, wrap=False):
@@ -99,7 +101,7 @@ def room(x, length=1.2, decay=0.35, seed=1, wrap=False):
     so a looping piece reverberates across its own seam."""
     n_ir = int(length * RATE)
     t = np.arange(n_ir) / RATE
-    ir = np.stack([noise(n_ir, seed), noise(n_ir, seed + 1)], axis=1) * np.exp(-t / decay)[:, None]
+    ir = np.stack([noise(n_ir, seed), noise(n_ir, seed + 1)], axis=1) * exact.exp(-t / decay)[:, None]
     ir = spectral_filter(ir, lowpass(4500.0, 1))
     ir /= np.sqrt((ir ** 2).sum(axis=0))
     n = x.shape[0] if wrap else x.shape[0] + n_ir

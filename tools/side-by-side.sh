@@ -10,6 +10,9 @@ beside the floor of the same SDL calls, and the CPU use of those frames. All run
 of the same X server with SDL's dummy audio driver and a fresh HOME, so the ratios compare like
 with like. Nubelora runs twice, on the classic SDL 1.2 and on sdl12-compat (SDL 1.2 on SDL 2,
 which most distributions now ship), and the paced benchmark runs on both too.
+
+Every figure is judged by its goal in tools/goals.txt; the run ends with status 1 when one is not
+met (or a game it measures ended early), after printing every figure.
 """
 
 import argparse
@@ -24,6 +27,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import goals
 
 SCREEN_W, SCREEN_H = 640, 480
 SETTLE_S = 2.0  # after a screen change, before CPU is sampled
@@ -295,9 +300,13 @@ ROWS = [("start-up", "ms", "start", lambda v: v * 1000.0),
         ("X server CPU, menu", "% core", "menu x cpu", None),
         ("X server CPU, play", "% core", "play x cpu", None)]
 
-# What each figure of Nubelora is held to, against the better peer.
-GOALS = {"start": ("<= faster peer", 1.0), "menu cpu": ("<= half the lighter", 0.5),
-         "play cpu": ("<= half the lighter", 0.5), "peak rss": ("<= smaller peer", 1.0)}
+# The goal each figure of Nubelora is held to, against the better of lbreakout2 and ltris.
+PEER_GOALS = {"start": "peers.start_up", "menu cpu": "peers.menu_cpu",
+              "play cpu": "peers.play_cpu", "peak rss": "peers.peak_rss"}
+CIRCUS_GOALS = ("circus.menu_cpu", "circus.decorations_cpu", "circus.play_cpu", "circus.peak_rss",
+                "paced.play_work_p50_us", "paced.play_work_p99_us", "paced.play_work_floor")
+LIBRARY_GOALS = ("compat.menu_cpu", "compat.decorations_cpu", "compat.play_cpu",
+                 "compat.peak_rss")
 
 
 def run_paced(binary, display, cores, seconds, scratch, library_env=None):
@@ -316,68 +325,71 @@ def run_paced(binary, display, cores, seconds, scratch, library_env=None):
         return json.load(figures), finished.stdout
 
 
-# The goals against circuslinux: (label, unit, Nubelora's figure, circuslinux's, limit of the
-# ratio). A peer of None holds the figure to an absolute limit instead.
+# The goals against circuslinux: (goal, label, unit, Nubelora's figure, circuslinux's). A peer
+# of None holds the figure itself to its goal instead of its ratio.
 def circus_goals(results, paced):
     ours, circus = results["nubelora"], results["circuslinux"]
     play, menu = paced["play"], paced["menu"]
     return [
-        ("CPU, menu as it opens", "% core", ours["menu cpu"], circus["menu cpu"], 1.0),
-        ("CPU, menu, decorations", "% core", menu["cpu_percent"], circus["menu cpu"], 1.0),
-        ("CPU, 2P play, level 6", "% core", play["cpu_percent"], circus["play cpu"], 1.5),
-        ("peak RSS", "MiB", ours["peak rss"], circus["peak rss"], 1.0),
-        ("play frame work p50", "us", play["work_p50_us"], None, 1000.0),
-        ("play frame work p99", "us", play["work_p99_us"], None, 3000.0),
-        ("play work / floor p50", "ratio", play["work_p50_us"] / play["floor_p50_us"], None,
-         1.25),
+        ("circus.menu_cpu", "CPU, menu as it opens", "% core", ours["menu cpu"],
+         circus["menu cpu"]),
+        ("circus.decorations_cpu", "CPU, menu, decorations", "% core", menu["cpu_percent"],
+         circus["menu cpu"]),
+        ("circus.play_cpu", "CPU, 2P play, level 6", "% core", play["cpu_percent"],
+         circus["play cpu"]),
+        ("circus.peak_rss", "peak RSS", "MiB", ours["peak rss"], circus["peak rss"]),
+        ("paced.play_work_p50_us", "play frame work p50", "us", play["work_p50_us"], None),
+        ("paced.play_work_p99_us", "play frame work p99", "us", play["work_p99_us"], None),
+        ("paced.play_work_floor", "play work / floor p50", "ratio",
+         goals.ratio(play["work_p50_us"], play["floor_p50_us"]), None),
     ]
 
 
-def print_circus_goals(results, paced):
+def print_circus_goals(judge, results, paced):
     print("\ngoals against circuslinux (the paced figures from the benchmark in this same run)")
     print("%-24s %-7s %12s %12s %8s %10s  %s" % ("", "unit", "nubelora", "circuslinux", "ratio",
-                                               "limit", "verdict"))
-    for label, unit, value, peer, limit in circus_goals(results, paced):
+                                               "goal", "verdict"))
+    for key, label, unit, value, peer in circus_goals(results, paced):
         if peer is None:
-            held, shown_peer, ratio, bound = value, "", "", "<= %g" % limit
+            held, shown_peer, ratio, bound = value, "", "", judge[key].bound()
         else:
-            held = value / peer if peer > 0 else float("inf")
-            shown_peer, ratio, bound = "%.2f" % peer, "%.3f" % held, "<= %gx" % limit
-        verdict = "met" if held <= limit else "NOT met"
+            held = goals.ratio(value, peer)
+            shown_peer, ratio, bound = "%.2f" % peer, "%.3f" % held, judge[key].bound("x")
         print("%-24s %-7s %12.2f %12s %8s %10s  %s" % (label, unit, value, shown_peer, ratio,
-                                                      bound, verdict))
+                                                      bound, judge.verdict(key, held)))
 
 
-# The goals of sdl12-compat against the classic library: (label, unit, classic's figure,
-# compat's, limit of the ratio compat / classic).
+# The goals of sdl12-compat against the classic library: (goal, label, unit, classic's figure,
+# compat's); each holds the ratio compat / classic.
 def library_goals(results, paced, paced_compat):
     classic, compat = results["nubelora"], results["nubelora-compat"]
     return [
-        ("CPU, menu as it opens", "% core", classic["menu cpu"], compat["menu cpu"], 1.5),
-        ("CPU, menu, decorations", "% core", paced["menu"]["cpu_percent"],
-         paced_compat["menu"]["cpu_percent"], 1.5),
-        ("CPU, 2P play, level 6", "% core", paced["play"]["cpu_percent"],
-         paced_compat["play"]["cpu_percent"], 1.5),
-        ("peak RSS", "MiB", classic["peak rss"], compat["peak rss"], 1.25),
+        ("compat.menu_cpu", "CPU, menu as it opens", "% core", classic["menu cpu"],
+         compat["menu cpu"]),
+        ("compat.decorations_cpu", "CPU, menu, decorations", "% core",
+         paced["menu"]["cpu_percent"], paced_compat["menu"]["cpu_percent"]),
+        ("compat.play_cpu", "CPU, 2P play, level 6", "% core", paced["play"]["cpu_percent"],
+         paced_compat["play"]["cpu_percent"]),
+        ("compat.peak_rss", "peak RSS", "MiB", classic["peak rss"], compat["peak rss"]),
     ]
 
 
-def print_library_goals(results, paced, paced_compat):
+def print_library_goals(judge, results, paced, paced_compat):
     print("\nsdl12-compat against the classic SDL 1.2 (the same binary, the same run)")
     print("%-24s %-7s %12s %12s %8s %10s  %s" % ("", "unit", "classic", "sdl12-compat", "ratio",
-                                               "limit", "verdict"))
-    for label, unit, classic, compat, limit in library_goals(results, paced, paced_compat):
-        ratio = compat / classic if classic > 0 else float("inf")
-        verdict = "met" if ratio <= limit else "NOT met"
+                                               "goal", "verdict"))
+    for key, label, unit, classic, compat in library_goals(results, paced, paced_compat):
+        ratio = goals.ratio(compat, classic)
         print("%-24s %-7s %12.2f %12.2f %8.3f %10s  %s" % (label, unit, classic, compat, ratio,
-                                                          "<= %gx" % limit, verdict))
+                                                          judge[key].bound("x"),
+                                                          judge.verdict(key, ratio)))
 
 
 # The peers the goals above name; circuslinux has goals of its own, printed after the table.
 TABLE_PEERS = ("lbreakout2", "ltris")
 
 
-def print_table(results, names):
+def print_table(judge, results, names):
     peers = [names.index(n) for n in TABLE_PEERS]
     header = "%-20s %-7s" % ("", "unit") + "".join("%12s" % n for n in names) + "  "
     print(header + "%19s  %s" % ("vs " + "/".join(TABLE_PEERS), "goal"))
@@ -386,12 +398,11 @@ def print_table(results, names):
         if scale:
             values = [scale(v) for v in values]
         line = "%-20s %-7s" % (label, unit) + "".join("%12.1f" % v for v in values)
-        best = min(values[i] for i in peers)
-        ratio = values[0] / best if best > 0 else float("inf")
-        goal = GOALS.get(key)
+        ratio = goals.ratio(values[0], min(values[i] for i in peers))
         verdict = ""
-        if goal:
-            verdict = "%s: %s" % (goal[0], "met" if ratio <= goal[1] else "NOT met")
+        if key in PEER_GOALS:
+            goal = PEER_GOALS[key]
+            verdict = "%s: %s" % (judge[goal].bound("x"), judge.verdict(goal, ratio))
         print(line + "%21.2f  %s" % (ratio, verdict))
 
 
@@ -399,31 +410,47 @@ def spread(values):
     return "%.2f (%.2f-%.2f)" % (statistics.median(values), min(values), max(values))
 
 
-def compare_libraries(args, data, paced_binary):
+def note_ended(judge, results):
+    """A game that ended while it was measured gave no figures of a running game: a note for a
+    peer, a failed run for Nubelora."""
+    for name, figures in results.items():
+        if not figures["running"]:
+            print("note: %s ended during its measurement" % name)
+            if name.startswith("nubelora"):
+                judge.fail(name + " ended")
+
+
+def compare_libraries(judge, args, data, paced_binary):
     """Only the goals of sdl12-compat against the classic library, over several rounds of both
-    in turn on one X server: medians, then the lowest and highest, of each figure and ratio."""
+    in turn on one X server: medians, then the lowest and highest, of each figure and ratio.
+    Each round starts with the other library, the game's stretches and the paced ones alike."""
     scratch = tempfile.mkdtemp(prefix="side-by-side-")
     server, display = start_xvfb(args.cores)
     rows = {}
+    orders = []
     try:
         games = [nubelora(os.path.abspath(args.game), data, scratch),
                  nubelora(os.path.abspath(args.game), data, scratch, "nubelora-compat",
                           COMPAT_ENV)]
-        for _ in range(args.rounds):
+        libraries = [("classic", None), ("sdl12-compat", COMPAT_ENV)]
+        for turn in range(args.rounds):
+            orders.append(" then ".join(name for name, _ in goals.rotated(libraries, turn)))
             results = {}
-            for game in games:
+            for game in goals.rotated(games, turn):
                 results[game.name] = measure_running(game, display, args.cores, server,
                                                      args.seconds, scratch, None)
-            paced, _ = run_paced(paced_binary, display, args.cores, args.seconds, scratch)
-            paced_compat, _ = run_paced(paced_binary, display, args.cores, args.seconds, scratch,
-                                        COMPAT_ENV)
-            for label, unit, classic, compat, limit in library_goals(results, paced,
-                                                                     paced_compat):
-                row = rows.setdefault(label, {"unit": unit, "limit": limit, "classic": [],
-                                              "compat": [], "ratio": []})
+            note_ended(judge, results)
+            paced = {}
+            for name, env in goals.rotated(libraries, turn):
+                paced[name], _ = run_paced(paced_binary, display, args.cores, args.seconds,
+                                           scratch, env)
+            for key, label, unit, classic, compat in library_goals(results, paced["classic"],
+                                                                   paced["sdl12-compat"]):
+                row = rows.setdefault(key, {"label": label, "unit": unit, "classic": [],
+                                            "compat": [], "ratio": []})
                 row["classic"].append(classic)
                 row["compat"].append(compat)
-                row["ratio"].append(compat / classic if classic > 0 else float("inf"))
+                row["ratio"].append(goals.ratio(compat, classic))
     finally:
         server.terminate()
         server.wait()
@@ -431,13 +458,16 @@ def compare_libraries(args, data, paced_binary):
     print("sdl12-compat against the classic SDL 1.2: %d round(s) on display %s, cores %s, "
           "%.0f s a stretch; median (lowest-highest)" % (args.rounds, display,
                                                          args.cores or "all", args.seconds))
+    for turn, order in enumerate(orders):
+        print("round %d: %s" % (turn + 1, order))
     print("%-24s %-7s %20s %20s %20s %8s  %s" % ("", "unit", "classic", "sdl12-compat", "ratio",
-                                                 "limit", "verdict"))
-    for label, row in rows.items():
-        verdict = "met" if statistics.median(row["ratio"]) <= row["limit"] else "NOT met"
-        print("%-24s %-7s %20s %20s %20s %8s  %s" % (label, row["unit"], spread(row["classic"]),
+                                                 "goal", "verdict"))
+    for key, row in rows.items():
+        verdict = judge.verdict(key, statistics.median(row["ratio"]))
+        print("%-24s %-7s %20s %20s %20s %8s  %s" % (row["label"], row["unit"],
+                                                     spread(row["classic"]),
                                                      spread(row["compat"]), spread(row["ratio"]),
-                                                     "<= %gx" % row["limit"], verdict))
+                                                     judge[key].bound("x"), verdict))
 
 
 def main():
@@ -472,8 +502,11 @@ def main():
         os.makedirs(args.shots, exist_ok=True)
 
     if args.libraries:
-        compare_libraries(args, data, paced_binary)
-        return
+        judge = goals.Judge("side-by-side", LIBRARY_GOALS)
+        compare_libraries(judge, args, data, paced_binary)
+        return judge.exit_status()
+    judge = goals.Judge("side-by-side", list(PEER_GOALS.values()) + list(CIRCUS_GOALS)
+                        + list(LIBRARY_GOALS))
     scratch = tempfile.mkdtemp(prefix="side-by-side-")
     server, display = start_xvfb(args.cores)
     screen = None
@@ -486,9 +519,10 @@ def main():
         names = [g.name for g in games]
         results = {n: {} for n in names}
         launches = {n: [] for n in names}
-        # Launches take turns, so a slow moment of the machine falls on all three alike.
-        for _ in range(args.launches):
-            for game in games:
+        # Launches take turns, each round starting with the next game, so a slow moment of the
+        # machine falls on all of them alike.
+        for turn in range(args.launches):
+            for game in goals.rotated(games, turn):
                 launches[game.name].append(
                     start_up_seconds(game, display, args.cores, screen, scratch))
         for game in games:
@@ -501,26 +535,25 @@ def main():
                                                      args.seconds, scratch, COMPAT_ENV)
         print("side by side on display %s, cores %s, %.0f s a stretch, start-up median of %d"
               % (display, args.cores or "all", args.seconds, args.launches))
-        print_table(results, names)
+        print_table(judge, results, names)
         print()
         print(paced_table.rstrip())
         print("\nthe same on sdl12-compat")
         print(paced_compat_table.rstrip())
-        print_circus_goals(results, paced)
-        print_library_goals(results, paced, paced_compat)
+        print_circus_goals(judge, results, paced)
+        print_library_goals(judge, results, paced, paced_compat)
         for name in names:
             print("start-ups of %-10s %s ms" % (name, " ".join(
                 "%.0f" % (1000 * s) for s in results[name]["launches"])))
-        for name in names:
-            if not results[name]["running"]:
-                print("note: %s ended during its measurement" % name)
+        note_ended(judge, results)
     finally:
         if screen:
             screen.close()
         server.terminate()
         server.wait()
         shutil.rmtree(scratch, ignore_errors=True)
+    return judge.exit_status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

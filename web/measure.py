@@ -4,7 +4,9 @@
 Prints: what a player downloads (gzip), the first frame after navigation, CPU of Chromium's
 processes at the menu and in two-player play held at a speed level, each beside its floor and
 in rounds (medians, lowest and highest), and the frame rate and longest gap between frames over
-a minute of that play. A measurement, not a test: figures go to the README's Performance section.
+a minute of that play. A measurement, not a test: figures go to docs/performance.md. Each
+figure is judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not
+met.
 
 The player's game (build-web/) gives the download, the first frame and the menu; the held game
 comes from the measurement build (build-web-measure/, `make -f web/Makefile measure`), whose
@@ -19,10 +21,12 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import devtools  # noqa: E402
-
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import devtools  # noqa: E402
+import goals  # noqa: E402
+
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 GAME_FILES = ("index.html", "nubelora.js", "nubelora.wasm", "nubelora.data")
 FLOOR_PICTURES = ("background.png", "title.png", "coin.png", "character.png", "character1.png",
@@ -34,6 +38,8 @@ TWO_PLAYERS_AT = (480, 320)
 FRAMES_UNDER_WAY = "window.Module && Module.frameTimes && Module.frameTimes.length > 30"
 # A held game's field fills within seconds; one that never does is no measurement.
 FIELD_FILL_SECONDS = 60
+GOALS = ("web.download_mb", "web.first_frame_ms", "web.menu_cpu", "web.play_cpu",
+         "web.play_cpu_menu_floor", "web.frame_rate", "web.longest_gap_ms")
 
 
 def tree_cpu_seconds(root_pid):
@@ -137,50 +143,75 @@ def main():
     parser.add_argument("--level", type=int, default=6)
     parser.add_argument("--play-seconds", type=float, default=60)
     args = parser.parse_args()
+    judge = goals.Judge("web-measure", GOALS)
     transferred = sum(len(gzip.compress(open(os.path.join(args.build, f), "rb").read(), 9))
                       for f in GAME_FILES)
-    print(f"transferred (gzip): {transferred / 1e6:.2f} MB")
+    print(f"transferred (gzip): {transferred / 1e6:.2f} MB "
+          f"({judged(judge, 'web.download_mb', transferred / 1e6)})")
     place_floor(args.build, args.measure_build)
     game_server, game = serve(args.build)
     measure_server, measured = serve(args.measure_build)
     figures = {"menu floor": [], "menu": [], "play floor": [], "play": [], "first frame": []}
-    frames = None
+    frames = []
     try:
         for round_ in range(args.rounds):
-            figures["menu floor"].append(floor_cpu(measured + "floor/", args.seconds))
-            menu, first = menu_cpu(game, args.seconds)
-            figures["menu"].append(menu)
-            figures["first frame"].append(first)
-            figures["play floor"].append(
-                floor_cpu(measured + f"floor/?players=2&level={args.level}", args.seconds))
-            play, timed = held_play(measured, args.level, args.seconds,
-                                    args.play_seconds if round_ == 0 else 0)
-            figures["play"].append(play)
-            frames = frames or timed
-            print(f"round {round_ + 1}: menu {menu:.1f} % / floor "
-                  f"{figures['menu floor'][-1]:.1f} %, two players at level {args.level} "
-                  f"{play:.1f} % / play floor {figures['play floor'][-1]:.1f} %", flush=True)
+            steps = [("menu floor", lambda: floor_cpu(measured + "floor/", args.seconds)),
+                     ("menu", lambda: menu_cpu(game, args.seconds)),
+                     ("play floor", lambda: floor_cpu(
+                         measured + f"floor/?players=2&level={args.level}", args.seconds)),
+                     ("play", lambda: held_play(measured, args.level, args.seconds,
+                                                0 if frames else args.play_seconds))]
+            # Each round starts with the next step, so neither the game nor a floor always
+            # runs first (a cold cache, a core woken from sleep fall on each in turn).
+            order = goals.rotated(steps, round_)
+            for name, step in order:
+                value = step()
+                if name == "menu":
+                    value, first = value
+                    figures["first frame"].append(first)
+                elif name == "play":
+                    value, timed = value
+                    frames = frames or timed
+                figures[name].append(value)
+            print(f"round {round_ + 1} ({', '.join(name for name, _ in order)}): menu "
+                  f"{figures['menu'][-1]:.1f} % / floor {figures['menu floor'][-1]:.1f} %, "
+                  f"two players at level {args.level} {figures['play'][-1]:.1f} % / play floor "
+                  f"{figures['play floor'][-1]:.1f} %", flush=True)
     finally:
         for server in (game_server, measure_server):
             server.terminate()
             server.wait()
-    report(figures, frames, args)
+    report(judge, figures, frames, args)
+    return judge.exit_status()
 
 
-def report(figures, frames, args):
+def judged(judge, key, value, unit=""):
+    return f"goal {judge[key].bound(unit)}: {judge.verdict(key, value)}"
+
+
+def report(judge, figures, frames, args):
     ratio = lambda a, b: [x / y for x, y in zip(figures[a], figures[b])]  # noqa: E731
-    print(f"first frame: {spread(figures['first frame'], ' ms')} after navigation")
+    median = lambda a, b: statistics.median(ratio(a, b))  # noqa: E731
+    print(f"first frame: {spread(figures['first frame'], ' ms')} after navigation "
+          f"({judged(judge, 'web.first_frame_ms', statistics.median(figures['first frame']))})")
     print(f"CPU at the menu: game {spread(figures['menu'], ' %')}, floor "
-          f"{spread(figures['menu floor'], ' %')}, ratio {spread(ratio('menu', 'menu floor'))}")
+          f"{spread(figures['menu floor'], ' %')}, ratio {spread(ratio('menu', 'menu floor'))} "
+          f"({judged(judge, 'web.menu_cpu', median('menu', 'menu floor'))})")
     print(f"CPU, two players at level {args.level}, field full: game "
           f"{spread(figures['play'], ' %')}, play floor {spread(figures['play floor'], ' %')}, "
-          f"ratio {spread(ratio('play', 'play floor'))}; against the menu floor "
-          f"{spread(ratio('play', 'menu floor'))}")
+          f"ratio {spread(ratio('play', 'play floor'))} "
+          f"({judged(judge, 'web.play_cpu', median('play', 'play floor'))}); against the menu "
+          f"floor {spread(ratio('play', 'menu floor'))} "
+          f"({judged(judge, 'web.play_cpu_menu_floor', median('play', 'menu floor'))})")
     times, still_full = frames
     fps, longest = gaps(times)
-    print(f"frames over {args.play_seconds:.0f} s of that play: {fps:.1f} a second, "
-          f"longest gap {longest:.1f} ms (field {'still full' if still_full else 'NOT full'})")
+    print(f"frames over {args.play_seconds:.0f} s of that play: {fps:.1f} a second "
+          f"({judged(judge, 'web.frame_rate', fps)}), longest gap {longest:.1f} ms "
+          f"({judged(judge, 'web.longest_gap_ms', longest)}), field "
+          f"{'still full' if still_full else 'NOT full'}")
+    if not still_full:
+        judge.fail("the field emptied during the timed play")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -8,6 +8,8 @@
 // (LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat), and commit the digests with a word on
 // why they changed. Recording on the classic library writes the state digests and its screen
 // digests; recording on sdl12-compat writes its screen digests and checks the state digests.
+// The screens were recorded from the pictures whose SHA-256 digests/data.sha256 keeps: pictures
+// that differ from it are named first, and never recorded over.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dataManifest.h"
 #include "digestPlatform.h"
 #include "gameDigest.h"
 #include "play/randomNumbers.h"
@@ -277,6 +280,24 @@ void expectEverythingCovered(const replay::Coverage& seen) {
     EXPECT_EQ(seen.pauses, 4);
 }
 
+// The screen digests were recorded from the built files this manifest names.
+const char* const kDataManifest = "data.sha256";
+
+// Pictures that differ from the manifest, by name, or nothing when they all match: any screen
+// that differs after them says nothing about the game. Only screens held to the desktop's care.
+std::string picturesDiffer() {
+    if (!replay::screensCheckedAgainstDesktop()) {
+        return "";
+    }
+    std::string names;
+    for (const std::string& name :
+         replay::dataDifferences(NUBELORA_DATA_DIR, digestPath(kDataManifest))) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names.empty() ? ""
+                         : "the pictures differ from " + digestPath(kDataManifest) + ": " + names;
+}
+
 bool recording() {
     const char* record = std::getenv("NUBELORA_REPLAY_RECORD");
     return record != nullptr && std::string(record) == "1";
@@ -309,6 +330,14 @@ void checkDigests(const RunDigests& run) {
 }
 
 TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
+    const std::string pictures = picturesDiffer();
+    if (!pictures.empty() && recording()) {
+        FAIL() << pictures << "\nNo screens are recorded from them. If they are meant to change, "
+               << "renew the manifest on purpose first: `make assets-manifest`.";
+    }
+    if (!pictures.empty()) {
+        ADD_FAILURE() << pictures << "\n(renew it with `make assets-manifest` if that is intended)";
+    }
     auto began = std::chrono::steady_clock::now();
     play();
     ASSERT_FALSE(HasFatalFailure());
