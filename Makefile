@@ -66,8 +66,8 @@ SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 # the test set; a summary then gives each stage's result and time, and `make test` fails if any
 # stage did. The plain tests run last, on the classic library and then on sdl12-compat, so their
 # ctest lines close it. Each stage's output is also kept in build-logs/.
-## The stages of `make test` in their order, each NAME=TARGET.
-TEST_STAGES = fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-test compat=compat-test
+## The stages `make test` runs in turn, each NAME=TARGET (fuzz, sanitized, browser, plain, compat).
+TEST_STAGES ?= fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-test compat=compat-test
 
 ## Install what the tests need and run every test (the second command; see the README's Tests).
 test: setup
