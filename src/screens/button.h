@@ -24,7 +24,7 @@ struct Button {
     void trackPointer();
     // Draws the label, then the highlight over it.
     void show();
-    // Releases the label.
+    // Releases the label and leaves the button as if never set up, nothing clicked.
     void destroy();
 };
 

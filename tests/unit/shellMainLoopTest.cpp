@@ -70,13 +70,19 @@ TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#400\nACE#300\n");
 }
 
-// The tests run many games in one process, and so may a browser's page: a shut-down leaves no
-// screen pointing at the surface SDL freed and no channel table to read, and the next start
-// forgets where the last run's pointer was and the press it had waiting.
-TEST_F(MainLoop, AShutDownLeavesNothingTheNextRunCouldReadAndThatRunForgetsThePointer) {
-    testing_support::pushMouse(SDL_MOUSEMOTION, 10, 10);
-    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+// The tests run many games in one process, and so may a browser's page. A run ended by EXIT,
+// with the pointer on it and a press waiting, leaves no screen pointing at the surface SDL freed
+// and no channel table to read; the next run forgets the pointer, the press and the click.
+TEST_F(MainLoop, ARunAfterAnotherInTheSameProcessStartsAfresh) {
+    constexpr Uint16 kExitX = 320, kExitY = 355; // inside EXIT's hot area
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "the first frame places EXIT";
+    testing_support::pushMouse(SDL_MOUSEMOTION, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONUP, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
     ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    ASSERT_EQ(gameState, STATE_QUIT);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Quit);
     ASSERT_TRUE(pointer.known);
     ASSERT_EQ(leftPressState, STATE_MENU);
     shutDown(shell);
@@ -86,6 +92,8 @@ TEST_F(MainLoop, AShutDownLeavesNothingTheNextRunCouldReadAndThatRunForgetsThePo
     ASSERT_TRUE(startUp(shell));
     EXPECT_FALSE(pointer.known);
     EXPECT_EQ(leftPressState, kNoPressState);
+    EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_EQ(gameState, STATE_MENU);
 }
 
 TEST_F(MainLoop, F11TwiceReturnsToWindowedMode) {
