@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 
+#include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
@@ -262,6 +263,10 @@ PassResult runMainLoopPass(Shell& shell) {
 void shutDown(Shell& shell) {
     freeMenuButtons();
     freePauseScreen();
+    // The obstacles (the menu's decorations too) draw from a sheet freed below; the run they flew
+    // in is over, and a later run in the same process opens on an empty sky as the first did.
+    clearObstacles();
+    decorationsOn = 0;
     freeCollisionMasks();
     saveHighScores();
     cleanUp();

@@ -71,11 +71,14 @@ TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
 }
 
 // The tests run many games in one process, and so may a browser's page. A run ended by EXIT,
-// with the pointer on it and a press waiting, leaves no screen pointing at the surface SDL freed
-// and no channel table to read; the next run forgets the pointer, the press and the click.
+// decorations flying, the pointer on EXIT and a press waiting, leaves no screen pointing at the
+// surface SDL freed, no channel table to read and no decoration holding a freed sheet; the next
+// run forgets the pointer, the press and the click.
 TEST_F(MainLoop, ARunAfterAnotherInTheSameProcessStartsAfresh) {
     constexpr Uint16 kExitX = 320, kExitY = 355; // inside EXIT's hot area
+    pushKey(SDL_KEYDOWN, SDLK_d);
     ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "the first frame places EXIT";
+    ASSERT_FALSE(obstacles.empty()) << "a decoration flies";
     testing_support::pushMouse(SDL_MOUSEMOTION, kExitX, kExitY);
     testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
     testing_support::pushMouse(SDL_MOUSEBUTTONUP, kExitX, kExitY);
@@ -87,6 +90,8 @@ TEST_F(MainLoop, ARunAfterAnotherInTheSameProcessStartsAfresh) {
     ASSERT_EQ(leftPressState, STATE_MENU);
     shutDown(shell);
     EXPECT_EQ(screen, nullptr);
+    EXPECT_TRUE(obstacles.empty());
+    EXPECT_EQ(decorationsOn, 0);
     EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
     silenceAmbience();
     ASSERT_TRUE(startUp(shell));
