@@ -36,14 +36,17 @@ struct Player : Sprite {
 extern Player player1; // arrow keys; the only player of a one-player game
 extern Player player2; // W/A/S/D
 
-// Every player's keys from the event record: each player's own, in player order.
+// Every player's keys from the event record: each player's own, in player order. A game whose
+// window loses the keyboard or is minimised pauses, as Esc would pause it.
 void handlePlayEvent();
+// Pauses the game in play as player 1's Esc does: the pause sound, the pause screen, every key
+// let go.
+void pausePlay();
 // One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
 void handlePlayerKey(int slot);
-// Player 1's keys from the event record; ESC toggles pause.
-void handlePlayer1Key();
-// Player 2's keys from the event record.
-void handlePlayer2Key();
+// One player's direction keys as the keyboard holds them now (0 for player 1): after a pause, in
+// which no key event reached the character.
+void followHeldKeys(int slot);
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
 // One frame of flight or fall, then the pose for it, which the collision tests and the drawing
@@ -57,7 +60,5 @@ void drawPlayer(Player& player);
 int choosePose(const Player& player);
 // A player's hearts, lined up from its edge of the window (0 for player 1, from the left).
 void drawPlayerHearts(int slot);
-void drawPlayer1Hearts();
-void drawPlayer2Hearts();
 // Game start for one character: three hearts, immune, still, at (x, y).
 void resetPlayer(Player& player, Sint16 x, Sint16 y);

@@ -1,17 +1,18 @@
 // The game-over screen: the final scores, and a name entry for each score that enters the table.
 #include "screens/gameOver.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
+#include "screens/keyHints.h"
+#include "screens/nameEntryKeys.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;
@@ -50,12 +51,13 @@ static void showNameEntry(SDL_Surface* heading, SDL_Surface* prompt, TextInput& 
 
 static void showOnePlayerResult(TextInput& field) {
     showCentred(yourScoreCaption, kYourScoreY);
-    timer1.showScore(kScoresY, SCORE_CENTER);
+    playerSlots[0].timer.showScore(kScoresY, SCORE_CENTER);
     if (entersTable(0)) {
         showNameEntry(newHighScoreCaption, enterNameCaption, field);
     } else {
         showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
     }
+    drawGameOverHint(entersTable(0));
 }
 
 // The scores side by side, and the name entry of the player whose turn it is, if its score enters.
@@ -68,10 +70,12 @@ static void showTwoPlayerResult(TextInput& field) {
     for (int i = 0; i < kMaxPlayers; ++i) {
         if (gameState == kEntryTurns[i].state && entersTable(i)) {
             showNameEntry(kEntryTurns[i].heading, enterNameCaption2, field);
+            drawGameOverHint(true);
             return;
         }
     }
     showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
+    drawGameOverHint(false);
 }
 
 void showGameOver(TextInput& field) {
@@ -97,7 +101,9 @@ void showGameOverOpening(TextInput& field) {
 static void confirmEntry(TextInput& field, Sint32 score) {
     playClickSound();
     insertHighScore(field.text, score);
-    saveHighScores(); // a failed save keeps the old file, and the table stays in memory for exit
+    // Never waits: a failed save keeps the old file, and while another game holds the lock the
+    // entry stays in memory until a later frame (or the exit) saves it.
+    saveHighScores();
     field.setText("");
 }
 

@@ -26,6 +26,19 @@ struct XScreen {
     int width = 640;
     int height = 480;
     bool windowManager = false; // openbox, started before the game
+    // Captures show the game's own window rather than the whole screen: under a window manager
+    // the window stands where the manager puts it, below its title bar.
+    bool shootGameWindow = false;
+};
+
+// Who plays: by default the test's own user; with a uid, a player who is not root, started
+// through setpriv with that user and group, the supplementary groups given and the umask.
+struct XPlayer {
+    int uid = -1;
+    int gid = -1;
+    std::string groups; // setpriv's --groups list, such as "60"; empty: none
+    mode_t umask = 022;
+    std::string errorFile; // where the game's standard error goes; empty: the test's own
 };
 
 class XGame {
@@ -33,7 +46,7 @@ class XGame {
     // Starts Xvfb (and a window manager if asked), then the game in dir; waits until its window
     // is mapped.
     explicit XGame(const std::string& dir, const std::vector<std::string>& extraEnv = {},
-                   const XScreen& xScreen = {});
+                   const XScreen& xScreen = {}, const XPlayer& player = {});
     ~XGame();
     XGame(const XGame&) = delete;
     XGame& operator=(const XGame&) = delete;
@@ -52,6 +65,12 @@ class XGame {
     void keyUp(const std::string& name);
     void type(const std::string& text);
     void waitMs(int ms);
+    // Minimises the game's window, as its title bar's button would (needs the window manager),
+    // and brings it back; true once done.
+    bool minimise();
+    bool restore();
+    // xprop's account of one property of the game's window, or empty if it cannot tell.
+    std::string windowXProperty(const std::string& property);
 
     // Photographs the whole display into a PNG; null on failure. The caller frees the surface.
     SDL_Surface* capture(const std::string& pngPath);
@@ -86,6 +105,7 @@ class XGame {
 
   private:
     bool xdotool(const std::string& arguments);
+    bool reachesMapState(const std::string& state);
     void keepTimedOutShot();
     std::string display_;
     std::string gameDir_;
@@ -98,6 +118,7 @@ class XGame {
     int exitCode_ = -2;
     std::string windowId_;
     std::string drawingWindow_;
+    bool shootGameWindow_ = false;
     int timeOuts_ = 0;
 };
 

@@ -1,0 +1,84 @@
+// The mixer: its opening and closing, and the game's every start and stop of a sound.
+#include "media/sound.h"
+
+#include <cstdlib>
+
+#include "media/assets.h"
+
+// The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
+// them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through
+// sdl12-compat that conversion writes past the end of SDL_mixer's buffer.
+static constexpr int kMixerRate = 22050;
+static constexpr int kMixerChannels = 2;
+static constexpr int kMixerChunkSamples = 4096;
+
+static bool openMixer() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
+}
+
+static void useNoSoundDevice() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The numbered channels (hit, ambience, coin) are kept out of the first-free choice: a click or
+// the pause sound started on the ambience's channel would be cut off when the pause halts the
+// wind, or would stop the wind from starting again.
+static bool openMixerWithChannels() {
+    if (!openMixer()) {
+        return false;
+    }
+    Mix_ReserveChannels(kCoinChannel + 1);
+    return true;
+}
+
+bool openSound(bool silent) {
+    if (silent) {
+        useNoSoundDevice();
+    }
+    if (openMixerWithChannels()) {
+        return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    useNoSoundDevice();
+    return openMixerWithChannels();
+}
+
+// The mixer keeps its count of channels across a close but frees their table: dropping the
+// channels first leaves a later Mix_Playing or start of a sound with none to read.
+void closeSound() {
+    Mix_AllocateChannels(0);
+    Mix_CloseAudio();
+}
+
+void playSoundOnce(int channel, Mix_Chunk* sound) {
+    Mix_PlayChannelTimed(channel, sound, kPlayOnce, kNoTimeLimit);
+}
+
+void playClickSound() {
+    playSoundOnce(kAnyFreeChannel, clickSound);
+}
+
+void keepMusicPlaying() {
+    if (Mix_PlayingMusic() == 0) {
+        Mix_PlayMusic(backgroundMusic, kLoopForever);
+    }
+}
+
+void stopMusic() {
+    if (Mix_PlayingMusic() == 1) {
+        Mix_HaltMusic();
+    }
+}
+
+void keepAmbienceLooping() {
+    if (Mix_Playing(kAmbienceChannel) == 0) {
+        Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
+    }
+}
+
+void silenceAmbience() {
+    if (Mix_Playing(kAmbienceChannel) != 0) {
+        Mix_HaltChannel(kAmbienceChannel);
+    }
+}
