@@ -24,9 +24,12 @@ cat >"$scratch/bin/apt-get" <<EOF
 [ "\$1" = install ] || exit 0
 shift
 sleep 1
+# A set may name a package another set names too: one call asks for it once.
 for word; do
-  case "\$word" in -*|DPkg::*) ;; *) echo "\$word" >>"$scratch/asked"; echo "\$word" >>"$scratch/installed" ;; esac
-done
+  case "\$word" in -*|DPkg::*) ;; *) echo "\$word" ;; esac
+done | sort -u >"$scratch/call.\$\$"
+cat "$scratch/call.\$\$" >>"$scratch/asked"
+cat "$scratch/call.\$\$" >>"$scratch/installed"
 EOF
 # The installer calls apt-get itself only as root.
 printf '#!/bin/sh\necho 0\n' >"$scratch/bin/id"
