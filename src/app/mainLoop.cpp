@@ -29,6 +29,8 @@
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/padControl.h"
+#include "screens/pads.h"
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
 #include "screens/soundKeys.h"
@@ -37,11 +39,11 @@
 #include "system/present.h"
 #include "system/rendererChoice.h"
 
-// Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
-// which need no timer subsystem, whose thread would wake a thousand times a second for timers the
-// game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
-// subsystems would probe the mounts and the input devices at every start for nothing.
-static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
+// Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
+// SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
+// timers the game never sets; the CD-ROM subsystem would probe the mounts for nothing. The
+// joystick subsystem starts in SDL_Init itself: a browser's SDL reads its pads only then.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
 static bool reportFailure(const char* what) {
@@ -72,7 +74,8 @@ static bool startVideo() {
     if (!driverChosen) {
         keepTextArtOffTheTerminal();
     }
-    if (SDL_Init(kLibrarySystems) == -1) {
+    // The pads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
+    if (SDL_Init(kLibrarySystems) == -1 && SDL_Init(SDL_INIT_VIDEO) == -1) {
         return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
     }
     char name[kDriverNameBytes];
@@ -88,10 +91,11 @@ static bool startLibraries() {
     if (!startVideo()) {
         return false;
     }
+    openPads();
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
-    if (!openSound(options.noSound)) {
+    if (!soundWaitsForPlayer() && !openSound(options.noSound)) {
         return reportFailure("cannot open the sound mixer");
     }
     return true;
@@ -181,7 +185,20 @@ template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
 }
 
 static void ignoreEvent(Shell&) {}
+
+// A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
+static void leaveToMenu() {
+    saveHighScores();
+    exitButton.clicked = 0;
+    gameState = STATE_MENU;
+    screenShown("exit");
+}
+
 static void requestQuit(Shell& shell) {
+    if (!exitEndsProgram()) {
+        leaveToMenu();
+        return;
+    }
     shell.quitRequested = true;
 }
 
@@ -228,18 +245,37 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
+static void handleEvent(Shell& shell) {
+    handleWindowEvent(shell.display);
+    if (event.type == SDL_QUIT) {
+        gameState = STATE_QUIT;
+    }
+    notePointerEvent();
+    // The sound keys and the controls overlay answer on every screen, before the screen.
+    if (takeSoundKey() || takeControlsEvent()) {
+        return;
+    }
+    currentScreen().handle(shell);
+}
+
+// A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
+// for, down the same road as the keyboard's.
+static void handlePadEvent(Shell& shell) {
+    SDL_Event keys[kMostPadKeys];
+    int count = takePadEvent(shell.nameField, keys);
+    for (int i = 0; i < count; ++i) {
+        event = keys[i];
+        handleEvent(shell);
+    }
+}
+
 static void dispatchEvents(Shell& shell) {
     while (SDL_PollEvent(&event)) {
-        handleWindowEvent(shell.display);
-        if (event.type == SDL_QUIT) {
-            gameState = STATE_QUIT;
+        if (isPadEvent()) {
+            handlePadEvent(shell);
+        } else {
+            handleEvent(shell);
         }
-        notePointerEvent();
-        // The sound keys and the controls overlay answer on every screen, before the screen.
-        if (takeSoundKey() || takeControlsEvent()) {
-            continue;
-        }
-        currentScreen().handle(shell);
     }
 }
 
@@ -260,6 +296,20 @@ static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
     }
 }
 
+// The page's names of the screens, for its touch controls; the game-over screen is the first of
+// the name entries.
+static const char* const kScreenNames[kStateCount] = {
+    "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry",
+};
+
+static void tellScreenShown() {
+    static GameState told = -1;
+    if (gameState != told && gameState >= 0 && gameState < kStateCount) {
+        told = gameState;
+        screenShown(kScreenNames[gameState]);
+    }
+}
+
 PassResult runMainLoopPass(Shell& shell) {
     Uint32 lastPassStart = shell.frameStart;
     shell.frameStart = gameTicks();
@@ -269,11 +319,14 @@ PassResult runMainLoopPass(Shell& shell) {
         return PassResult::Failed;
     }
     retryWaitingSave(shell.frameStart);
+    followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
+    tellScreenShown();
+    drawPadCursor(shell.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());
     }
@@ -297,6 +350,7 @@ static void stopLibraries() {
 }
 
 void shutDown(Shell& shell) {
+    closePads();
     freeKeyHints();
     freeSoundNotices();
     freeMenuButtons();
