@@ -101,6 +101,12 @@ void HeadlessTest::TearDown() {
         font = nullptr;
     }
     TTF_Quit();
+    // A screen may load the song late from a test's data/ (loadSongIfArrived); it goes with the
+    // test, or the next test's menu would find music it never loaded.
+    if (backgroundMusic != nullptr) {
+        Mix_FreeMusic(backgroundMusic);
+        backgroundMusic = nullptr;
+    }
     if (withAudio) {
         closeSound();
     }
