@@ -70,7 +70,7 @@ BACKGROUNDS = ["background.png", "menu_background.png"]
 # (name, shortest seconds, longest seconds, loops)
 SOUNDS = [("interface_sound1.wav", 0.12, 0.35, False), ("interface_sound2.wav", 0.02, 0.12, False),
           ("interface_sound3.wav", 0.2, 0.45, False), ("ouch.wav", 0.25, 0.5, False),
-          ("ambience.ogg", 12.0, 15.0, True), ("background_song.mp3", 30.0, 60.0, True)]
+          ("ambience.ogg", 12.0, 15.0, True), ("background_song.mp3", 90.0, 120.0, True)]
 FONT = "Funny Pages.ttf"
 FONT_CHARS = "AZaz09 !:"
 
@@ -674,6 +674,121 @@ def check_sounds(outdir):
             check_hover(name, x)
 
 
+# --- the song and the wind, as the game decodes them ---
+
+SONG, WIND = "background_song.mp3", "ambience.ogg"
+SONG_LEAST_BARS = 48
+SONG_COPY_LIKENESS = 0.97         # bars whose sound correlates this closely are one bar played again
+SONG_MOST_COPIES = 2              # no bar may sound more than this many times in a round
+SONG_TUNE_BAND_HZ = (400.0, 1500.0)   # where the tune and its chords sound
+SONG_SPARSE_DB = 5.0              # a bar this far under the median bar there has dropped back to an intro
+SONG_HIGH_HZ = 2000.0
+SONG_HIGH_SHARE = 0.012           # at least this share of the song's energy lies above SONG_HIGH_HZ
+SONG_MOST_BYTES = 1_100_000       # half of the browser's download: kept small
+WIND_UNDER_SONG_DB = 8.0          # the wind sits at least this far under the song in loudness
+GUST_WINDOW = 0.5                 # seconds per level reading of the wind
+GUST_SMOOTH = 3                   # readings averaged, so a gust is a swell and not a flutter
+GUST_LEAST_DB = 4.0               # a gust rises at least this far over the lull before it
+GUST_LEAST_COUNT = 3
+GUST_IRREGULARITY = 0.15          # spread of the times between gusts, as a share of their mean
+
+
+def k_weighted_loudness(x):
+    """Loudness in LUFS, ungated (both sounds are continuous): BS.1770's K curve applied in the
+    frequency domain, a high-pass at 38 Hz and a shelf of +4 dB above about 1.7 kHz."""
+    spectrum = np.fft.rfft(x, axis=0)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    high_pass = (f / 38.0) ** 4 / (1 + (f / 38.0) ** 4)
+    shelf = 1 + (10 ** 0.4 - 1) * (f / 1681.0) ** 2 / (1 + (f / 1681.0) ** 2)
+    weighted = np.abs(spectrum) ** 2 * (high_pass * shelf)[:, None]
+    power = 2 * weighted.sum(axis=0) / len(x) ** 2
+    return -0.691 + 10 * np.log10(power.sum() + 1e-20)
+
+
+def centroid_hz(x):
+    power = (np.abs(np.fft.rfft(x.mean(axis=1))) ** 2)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    return float((power * f).sum() / power.sum())
+
+
+def high_share(x, hz):
+    power = (np.abs(np.fft.rfft(x.mean(axis=1))) ** 2)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    return float(power[f >= hz].sum() / power.sum())
+
+
+def check_song_form(name, x):
+    bar = int(round(music.BAR * RATE))
+    count = len(x) // bar
+    if count < SONG_LEAST_BARS:
+        problem(name, f"is {count} bars long; a song heard for minutes needs at least {SONG_LEAST_BARS}")
+    bars = x[:count * bar].mean(axis=1).reshape(count, bar)
+    tune = band(x, *SONG_TUNE_BAND_HZ)[:count * bar].mean(axis=1).reshape(count, bar)
+    levels = np.array([level_db(b) for b in tune])
+    sparse = np.flatnonzero(levels < np.median(levels) - SONG_SPARSE_DB)
+    if len(sparse):
+        problem(name, f"bars {list(sparse + 1)} drop {np.median(levels) - levels.min():.1f} dB under the median bar "
+                      f"in the tune's band: it falls back to a sparse intro every round")
+    centred = bars - bars.mean(axis=1, keepdims=True)
+    unit = centred / np.maximum(np.sqrt((centred ** 2).sum(axis=1, keepdims=True)), 1e-12)
+    likeness = unit @ unit.T
+    copies = (likeness >= SONG_COPY_LIKENESS).sum(axis=1)
+    if copies.max() > SONG_MOST_COPIES:
+        worst = int(copies.argmax())
+        again = list(np.flatnonzero(likeness[worst] >= SONG_COPY_LIKENESS) + 1)
+        problem(name, f"bar {worst + 1} is played {copies.max()} times over (bars {again}); "
+                      f"at most {SONG_MOST_COPIES}")
+    share = high_share(x, SONG_HIGH_HZ)
+    if share < SONG_HIGH_SHARE:
+        problem(name, f"only {share:.1%} of its energy lies above {SONG_HIGH_HZ / 1000:.0f} kHz: the brushes "
+                      f"and shaker are buried (at least {SONG_HIGH_SHARE:.0%})")
+
+
+def gust_times(x):
+    """Times (s) of the wind's gusts: peaks of its smoothed level that rise far enough over the lull before."""
+    w = int(GUST_WINDOW * RATE)
+    levels = np.array([level_db(x[i:i + w]) for i in range(0, len(x) - w + 1, w)])
+    round_trip = np.concatenate([levels, levels, levels])     # the loop repeats: judge it going round
+    smooth = np.convolve(round_trip, np.ones(GUST_SMOOTH) / GUST_SMOOTH, mode="same")[len(levels):2 * len(levels)]
+    times, lull = [], smooth.min()
+    start = int(smooth.argmin())
+    order = [(start + i) % len(smooth) for i in range(len(smooth))]
+    for k, i in enumerate(order):
+        before, after = smooth[order[k - 1]], smooth[order[(k + 1) % len(order)]]
+        lull = min(lull, smooth[i])
+        if smooth[i] >= before and smooth[i] > after and smooth[i] - lull >= GUST_LEAST_DB:
+            times.append(i * GUST_WINDOW)
+            lull = smooth[i]
+    return times
+
+
+def check_wind_weather(song, wind):
+    under = k_weighted_loudness(song) - k_weighted_loudness(wind)
+    if under < WIND_UNDER_SONG_DB:
+        problem(WIND, f"is only {under:.1f} dB under the song in loudness (at least {WIND_UNDER_SONG_DB:.0f})")
+    if centroid_hz(wind) >= centroid_hz(song):
+        problem(WIND, f"is brighter than the song (centroid {centroid_hz(wind):.0f} Hz against "
+                      f"{centroid_hz(song):.0f} Hz): it hisses over it")
+    times = gust_times(wind)
+    gaps = np.diff(times + [times[0] + len(wind) / RATE]) if times else np.array([])
+    if len(times) < GUST_LEAST_COUNT:
+        problem(WIND, f"has {len(times)} gusts of {GUST_LEAST_DB:.0f} dB or more a round; at least {GUST_LEAST_COUNT}")
+    elif gaps.std() < GUST_IRREGULARITY * gaps.mean():
+        problem(WIND, f"gusts at regular times ({', '.join(f'{t:.1f}' for t in times)} s): the weather ticks")
+
+
+def check_song_and_wind(outdir):
+    song_path, wind_path = outdir / SONG, outdir / WIND
+    if not song_path.exists() or not wind_path.exists():
+        return
+    if song_path.stat().st_size > SONG_MOST_BYTES:
+        problem(SONG, f"is {song_path.stat().st_size} bytes, more than {SONG_MOST_BYTES}")
+    _, song, _ = decoded(song_path)
+    _, wind, _ = decoded(wind_path)
+    check_song_form(SONG, song)
+    check_wind_weather(song, wind)
+
+
 def check_font(outdir):
     path = outdir / FONT
     if not path.exists():
@@ -695,7 +810,7 @@ def main(argv):
     outdir = Path(argv[1])
     for check in (check_backgrounds, check_characters, check_obstacles, check_coin, check_buttons,
                   check_keyed_pictures, check_heart, check_icon, check_colours, check_light_and_edges,
-                  check_wide_highlight, check_sounds, check_font):
+                  check_wide_highlight, check_sounds, check_song_and_wind, check_font):
         check(outdir)
     if problems:
         for p in problems:
