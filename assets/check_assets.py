@@ -11,6 +11,7 @@ from PIL import Image, ImageFont
 sys.dont_write_bytecode = True   # keep the source folder free of compiled leftovers
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import art_scenes  # noqa: E402
 import game_decoders  # noqa: E402
 import music  # noqa: E402
 
@@ -293,6 +294,16 @@ def check_icon(outdir):
     outside = np.hypot(xx + 0.5 - w / 2, yy + 0.5 - h / 2) > ICON_FACE_RADIUS
     if not white_mask(rgb)[outside].all():
         problem(name, "has pixels outside the face; everything round it must be the white colour key")
+
+
+CLOUD_LEAST_KINDS = 3     # the play sky's clouds come in at least this many shapes
+
+
+def check_cloud_kinds(outdir):
+    """A sky of one cloud over and over reads as a pattern; its clouds are drawn from several shapes."""
+    kinds = {entry[5] if len(entry) > 5 else "the one template" for entry in art_scenes.PLAY_CLOUDS}
+    if len(kinds) < CLOUD_LEAST_KINDS:
+        problem("background.png", f"its clouds come in {len(kinds)} shape(s); at least {CLOUD_LEAST_KINDS}")
 
 
 def check_keyed_pictures(outdir):
@@ -810,7 +821,7 @@ def main(argv):
     outdir = Path(argv[1])
     for check in (check_backgrounds, check_characters, check_obstacles, check_coin, check_buttons,
                   check_keyed_pictures, check_heart, check_icon, check_colours, check_light_and_edges,
-                  check_wide_highlight, check_sounds, check_song_and_wind, check_font):
+                  check_wide_highlight, check_cloud_kinds, check_sounds, check_song_and_wind, check_font):
         check(outdir)
     if problems:
         for p in problems:
