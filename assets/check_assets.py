@@ -408,7 +408,8 @@ def check_colours(outdir):
         families.setdefault(family(colour), []).append(what)
     for fam, members in families.items():
         if len(members) > FAMILY_SHARE * len(OBSTACLES):
-            problem("object.png", f"{len(members)} of {len(OBSTACLES)} obstacles are mainly {fam}: {', '.join(members)}")
+            problem("object.png", f"{len(members)} of {len(OBSTACLES)} obstacles are mainly {fam}: "
+                                  f"{', '.join(members)}")
 
 
 def shade_pairs(pixels):
@@ -430,8 +431,9 @@ def shade_pairs(pixels):
 
 def light_problems(pixels):
     """Where a part's shade lies towards the light instead of away from it. Judged on the border
-    between each fill and its shade (a few pixels across, where edges blend): lit from the upper left, the fill lies above and left of its
-    shade there, so borders with the shade on the upper or left side must stay the few."""
+    between each fill and its shade (a few pixels across, where edges blend): lit from the upper
+    left, the fill lies above and left of its shade there, so borders with the shade on the upper
+    or left side must stay the few."""
     out = []
     for fill, shade in shade_pairs(pixels):
         lit, dark = np.all(pixels == fill, axis=-1), np.all(pixels == shade, axis=-1)
@@ -752,7 +754,7 @@ def check_song_form(name, x):
     share = high_share(x, SONG_HIGH_HZ)
     if share < SONG_HIGH_SHARE:
         problem(name, f"only {share:.1%} of its energy lies above {SONG_HIGH_HZ / 1000:.0f} kHz: the brushes "
-                      f"and shaker are buried (at least {SONG_HIGH_SHARE:.0%})")
+                      f"and shaker are buried (at least {SONG_HIGH_SHARE:.1%})")
 
 
 def gust_times(x):
