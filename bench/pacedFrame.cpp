@@ -17,7 +17,7 @@
 
 #include "benchSupport.h"
 #include "screenStates.h"
-#include "shell/clock.h"
+#include "system/clock.h"
 
 namespace {
 

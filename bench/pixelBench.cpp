@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "benchSupport.h"
+#include "media/collisionMask.h"
 #include "play/collision.h"
-#include "shell/collisionMask.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "benchSupport.h"
+#include "play/gameState.h"
 #include "play/runTimer.h"
 #include "screenStates.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/gameState.h"
 
 namespace {
 

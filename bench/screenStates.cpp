@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/assets.h"
+#include "media/captions.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
@@ -17,9 +20,7 @@
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
+#include "system/present.h"
 
 namespace bench_states {
 

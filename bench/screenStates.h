@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "shell/mainLoop.h"
+#include "app/mainLoop.h"
 #include "testSupport.h"
 
 namespace bench_states {

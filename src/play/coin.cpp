@@ -1,10 +1,10 @@
 // The bonus coin: its sheet and spin, and its rare return from the left.
 #include "play/coin.h"
 
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/randomNumbers.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr Uint16 kCoinSize = 32;
 static constexpr int kReturnOdds = 200;  // one chance in this many per frame off-screen

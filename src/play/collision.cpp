@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
+#include "media/assets.h"
+#include "media/collisionMask.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/obstacles.h"
-#include "shell/assets.h"
-#include "shell/collisionMask.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "play/playerSlots.h"
+#include "system/window.h"
 
 Sint32 hitTime1 = 0;
 Sint32 hitTime2 = 0;
@@ -150,17 +151,17 @@ static Noted noteOf(const Player& player) {
 // One push: a character moving along an axis carries the other along, unless the other already
 // touches the window edge that way; then the mover is set beside it instead.
 struct PushStep {
-    bool playerOneMoves;
+    int mover; // the slot of the character that moves: 0 for player 1
     bool vertical;
     int direction; // +1 right or down, -1 left or up
-    bool alignX;   // the mover also takes the other's column when it is set beside it
+    // As the game's rules have it, player 2 set above player 1 also takes player 1's column.
+    bool alignX;
 };
 
 // Vertical pushes before horizontal ones; each moves from where the earlier steps left things.
 static const PushStep kPushSteps[] = {
-    {true, true, +1, false},  {false, true, -1, false},  {true, true, -1, false},
-    {false, true, +1, true},  {true, false, +1, false},  {false, false, -1, false},
-    {true, false, -1, false}, {false, false, +1, false},
+    {0, true, +1, false},  {1, true, -1, false},  {0, true, -1, false},  {1, true, +1, true},
+    {0, false, +1, false}, {1, false, -1, false}, {0, false, -1, false}, {1, false, +1, false},
 };
 
 // SDL 1.2 keeps positions in 16 bits, a browser's SDL in ints.
@@ -168,10 +169,11 @@ static decltype(SDL_Rect::x)& coordinate(Player& player, bool vertical) {
     return vertical ? player.box.y : player.box.x;
 }
 
-static void applyPushStep(const PushStep& step, const Noted& at1, const Noted& at2) {
-    Player& mover = step.playerOneMoves ? player1 : player2;
-    Player& other = step.playerOneMoves ? player2 : player1;
-    const Noted& otherAt = step.playerOneMoves ? at2 : at1;
+static void applyPushStep(const PushStep& step, const Noted (&at)[kMaxPlayers]) {
+    const int otherSlot = kMaxPlayers - 1 - step.mover;
+    Player& mover = playerSlots[step.mover].player;
+    Player& other = playerSlots[otherSlot].player;
+    const Noted& otherAt = at[otherSlot];
     Sint32 velocity = step.vertical ? mover.yVel : mover.xVel;
     bool movesThatWay = step.direction > 0 ? velocity > 0 : velocity < 0;
     if (!movesThatWay) {
@@ -195,12 +197,11 @@ static void applyPushStep(const PushStep& step, const Noted& at1, const Noted& a
 }
 
 void pushPlayers() {
-    Noted at1 = noteOf(player1);
-    Noted at2 = noteOf(player2);
-    if (!touches(player1, player2)) {
+    const Noted at[kMaxPlayers] = {noteOf(playerSlots[0].player), noteOf(playerSlots[1].player)};
+    if (!touches(playerSlots[0].player, playerSlots[1].player)) {
         return;
     }
     for (const PushStep& step : kPushSteps) {
-        applyPushStep(step, at1, at2);
+        applyPushStep(step, at);
     }
 }

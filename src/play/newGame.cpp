@@ -2,10 +2,10 @@
 #include "play/newGame.h"
 
 #include "play/coin.h"
+#include "play/gameState.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 Sint32 playersInGame = 0;
 

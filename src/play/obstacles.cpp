@@ -4,16 +4,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "media/assets.h"
+#include "media/clips.h"
+#include "play/playerSlots.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr int kSlowestSpeed = 10; // pixels per frame leftwards, at any level
 static constexpr int kSpeedSpread = 10;  // the spread of speeds at level 0; each level adds one
 static constexpr int kDriftBias = 5;     // centres the vertical drift on 0 at level 0
-// An empty field counts one sprite; play spawns while the count is below maxSprites.
+// As the game's rules have it, an empty field counts one sprite, not the three made at start, so
+// play keeps at most maxSprites - 1 obstacles in flight.
 static constexpr Sint32 kEmptyFieldSprites = 1;
 static constexpr Sint32 kFirstSpeedLevel = 0;
 
@@ -70,7 +72,8 @@ void cullObstacles() {
 }
 
 void advanceDifficulty() {
-    if (timer1.getTicks() <= difficultyInterval) {
+    // As the game's rules have it, player 1's run time alone drives the ramp, in either mode.
+    if (playerSlots[0].timer.getTicks() <= difficultyInterval) {
         return;
     }
     ++speedLevel;

@@ -3,19 +3,18 @@
 // they are drawn.
 #include "play/playFrame.h"
 
+#include "media/assets.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
-#include "shell/assets.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
 
@@ -44,10 +43,9 @@ static void timeFollowsFall(const PlayerSlot& slot) {
     }
 }
 
-// The game-over screen opens with the next pass; the keys still held for flying are not a name.
+// The game-over screen opens with the next pass.
 static void endGame() {
     gameState = STATE_GAME_OVER;
-    openNameEntryKeys();
 }
 
 static bool everyPlayerIsOut() {
@@ -84,7 +82,12 @@ static void moveEverything() {
 }
 
 static bool eitherIsSpared() {
-    return player1.immune || player1.falling || player2.immune || player2.falling;
+    for (const PlayerSlot& slot : playerSlots) {
+        if (slot.player.immune || slot.player.falling) {
+            return true;
+        }
+    }
+    return false;
 }
 
 static void testCollisions() {

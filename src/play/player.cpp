@@ -1,13 +1,13 @@
 // The characters: keys held, flight inside the window, the fall and respawn, poses and hearts.
 #include "play/player.h"
 
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
 static constexpr int kFallStep = 10;        // a falling character drops this far per frame
@@ -98,14 +98,6 @@ void handlePlayEvent() {
     for (int slot = 0; slot < playerCount(); ++slot) {
         handlePlayerKey(slot);
     }
-}
-
-void handlePlayer1Key() {
-    handlePlayerKey(0);
-}
-
-void handlePlayer2Key() {
-    handlePlayerKey(1);
 }
 
 void releaseKeys(Player& player) {
@@ -207,14 +199,6 @@ void drawPlayerHearts(int slot) {
     for (int i = 0; i < own.player.hearts; ++i) {
         applySurface(own.hearts.firstX + own.hearts.step * i, kHeartRow, heartPicture, nullptr);
     }
-}
-
-void drawPlayer1Hearts() {
-    drawPlayerHearts(0);
-}
-
-void drawPlayer2Hearts() {
-    drawPlayerHearts(1);
 }
 
 void resetPlayer(Player& player, Sint16 x, Sint16 y) {

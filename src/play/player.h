@@ -40,10 +40,6 @@ extern Player player2; // W/A/S/D
 void handlePlayEvent();
 // One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
 void handlePlayerKey(int slot);
-// Player 1's keys from the event record; ESC toggles pause.
-void handlePlayer1Key();
-// Player 2's keys from the event record.
-void handlePlayer2Key();
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
 // One frame of flight or fall, then the pose for it, which the collision tests and the drawing
@@ -57,7 +53,5 @@ void drawPlayer(Player& player);
 int choosePose(const Player& player);
 // A player's hearts, lined up from its edge of the window (0 for player 1, from the left).
 void drawPlayerHearts(int slot);
-void drawPlayer1Hearts();
-void drawPlayer2Hearts();
 // Game start for one character: three hearts, immune, still, at (x, y).
 void resetPlayer(Player& player, Sint16 x, Sint16 y);

@@ -17,6 +17,7 @@ struct PlayerSlot {
     Player& player;
     RunTimer& timer;
     Sint32& hitTime;
+    SDL_Surface* const& sheet; // its pose sheet, as the catalogue loads it
     KeyBinding keys;
     HeartRow hearts;
     int playScore;     // the score's placement in a two-player game's play

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/clock.h"
+#include "system/window.h"
 
 static constexpr Sint32 kTicksPerPoint = 10;
 static constexpr int kNearMargin = 40; // the two-player scores in play sit this far in

@@ -1,7 +1,7 @@
 // The sky behind menu and play: one offset shared by both, so a game starts without a jump.
 #include "play/scrollingBackground.h"
 
-#include "shell/assets.h"
+#include "media/assets.h"
 
 Sint32 backgroundX = 0;
 

@@ -1,7 +1,7 @@
 // Sprites: the live count, motion in 16-bit screen coordinates, drawing and animation.
 #include "play/sprite.h"
 
-#include "shell/assets.h"
+#include "media/assets.h"
 
 // player1, player2 and the coin are sprites that exist from program start.
 Sint32 spriteCount = 3;

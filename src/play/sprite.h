@@ -3,8 +3,6 @@
 
 #include <SDL.h>
 
-#include "shell/assets.h"
-
 struct Sprite {
     SDL_Rect box;         // position and size; for obstacles and the coin the clip's size
     SDL_Surface* picture; // the sheet, owned by the assets

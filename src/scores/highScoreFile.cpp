@@ -6,13 +6,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <istream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 
-#include "scores/safeFile.h"
+#include "system/safeFile.h"
 
 const char* const kHighScoreFile = "data/high_score.txt";
 
@@ -21,8 +22,9 @@ HighScoreFileState highScoreFileState;
 static constexpr char kSeparator = '#';
 static const char* const kBlanks = " \t";
 static const char* const kTrailingBlanks = " \t\r"; // a CR LF line end leaves a CR behind
-static const char* const kBackupSuffix = ".bak";
-static const char* const kLockSuffix = ".lock";
+static constexpr Uint32 kRetryEveryMs = 250;        // while another game holds the lock
+static constexpr long kExitPollMs = 20;             // the wait at the exit, in real time
+static constexpr long kNanosecondsPerMs = 1000 * 1000;
 
 // A score is an optional sign and digits that fit 32 bits, perhaps between blanks, as a person
 // or another program may write it.
@@ -116,6 +118,38 @@ static std::string textOf(const HighScoreTable& table) {
     return out.str();
 }
 
+// Control characters (and stray bytes that are not UTF-8) shown as \xNN: a path or a name that
+// holds escape sequences could otherwise retitle, clear or recolour the player's terminal.
+std::string printable(const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80                    ? 1
+                             : byte >= 0xC2 && byte <= 0xDF ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        // C1 controls are U+0080 to U+009F, two bytes from C2 80 to C2 9F.
+        bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (whole && length > 1 && !c1) {
+            shown.append(text, i, length);
+            i += length - 1;
+        } else if (byte >= 0x20 && byte != 0x7F && byte != '\\' && byte < 0x80) {
+            shown += static_cast<char>(byte);
+        } else if (byte == '\\') {
+            shown += "\\\\";
+        } else {
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
 // One line on standard error, never the same line twice in a row: a table that cannot be
 // written is said once however often the game tries.
 static void complain(const std::string& line) {
@@ -123,13 +157,17 @@ static void complain(const std::string& line) {
         return;
     }
     highScoreFileState.lastComplaint = line;
-    std::fprintf(stderr, "nubelora: %s\n", line.c_str());
+    std::fprintf(stderr, "nubelora: %s\n", printable(line).c_str());
 }
 
 void loadHighScores(const char* path) {
-    highScoreFileState = HighScoreFileState{false, ""};
+    highScoreFileState = HighScoreFileState{};
     unsavedScores.clear();
-    FileContents file = readRegularFile(path, kMaxTableFileBytes);
+    // A rewrite that stopped half-way left the whole new table in its journal.
+    FileContents file = readRegularFile(journalOf(followLinks(path)), kMaxTableFileBytes);
+    if (file.status != FileContents::kRead || !file.complete) {
+        file = readRegularFile(path, kMaxTableFileBytes);
+    }
     if (file.status == FileContents::kRefused) {
         highScoreFileState.refused = true;
         complain(std::string(path) + ": cannot be read (" + file.why +
@@ -139,23 +177,31 @@ void loadHighScores(const char* path) {
     readHighScores(file.bytes, highScores, file.complete);
 }
 
-// The file as it stands is copied aside before the save drops what could not be read of it.
-static std::string keepUnreadFile(const std::string& path, const std::string& table,
-                                  const HighScoreReading& reading) {
-    std::string backup = path + kBackupSuffix;
-    std::string why = replaceWithCopy(backup, table);
-    if (!why.empty()) {
-        return "cannot keep the old file as " + backup + ": " + why;
+// The file as it stands is kept aside before the save drops what could not be read of it, or
+// what stood below the seventh entry. The backup is said once the save has succeeded.
+static std::string keepUnreadFile(const std::string& table, bool mayLink, std::string* backup) {
+    std::string why = keepAside(table, mayLink, backup);
+    return why.empty() ? "" : "cannot keep the old file aside: " + why;
+}
+
+static std::string whatIsDropped(const HighScoreReading& reading, std::size_t entries) {
+    if (!reading.whole) {
+        return "reading stopped at line " + std::to_string(reading.stopLine) + " (" + reading.why +
+               ")";
     }
-    complain(path + ": reading stopped at line " + std::to_string(reading.stopLine) + " (" +
-             reading.why + "); the old file is kept as " + backup);
-    return "";
+    return "it holds " + std::to_string(entries) + " entries and the table keeps " +
+           std::to_string(kTableLimit);
 }
 
 // Another game may have saved since this one read the file: its entries stay, and this run's
-// new ones join them as if inserted after.
+// new ones join them as if inserted after. The file then holds the seven the game shows.
 static std::string saveLocked(const std::string& path, const std::string& table) {
-    std::string why = writeProtection(table);
+    sweepLeftovers(table);
+    std::string why = finishInterruptedRewrite(table);
+    if (!why.empty()) {
+        return why;
+    }
+    why = writeProtection(table);
     if (!why.empty()) {
         return why;
     }
@@ -168,8 +214,13 @@ static std::string saveLocked(const std::string& path, const std::string& table)
     if (!file.complete && !file.why.empty()) {
         reading.why = file.why;
     }
-    if (file.status == FileContents::kRead && !reading.whole) {
-        why = keepUnreadFile(path, table, reading);
+    // Where the file's owner or group cannot be given to a new file, the file itself is rewritten.
+    bool inPlace = !canReplaceKeepingOwnership(table);
+    std::string backup;
+    std::string dropped;
+    if (file.status == FileContents::kRead && (!reading.whole || merged.size() > kTableLimit)) {
+        dropped = whatIsDropped(reading, merged.size());
+        why = keepUnreadFile(table, !inPlace, &backup);
         if (!why.empty()) {
             return why;
         }
@@ -177,12 +228,28 @@ static std::string saveLocked(const std::string& path, const std::string& table)
     for (const HighScoreEntry& entry : unsavedScores) {
         insertHighScore(merged, entry.name, entry.score);
     }
-    why = replaceFile(table, textOf(merged), table);
-    if (why.empty()) {
-        highScores = merged;
-        unsavedScores.clear();
+    if (merged.size() > kTableLimit) {
+        merged.resize(kTableLimit);
     }
-    return why;
+    why = replaceFile(table, textOf(merged), inPlace);
+    if (!why.empty()) {
+        // The file is as it was, so the backup made for this save holds nothing it does not.
+        if (!backup.empty()) {
+            removeBackup(backup);
+        }
+        return why;
+    }
+    if (!backup.empty()) {
+        complain(path + ": " + dropped + "; the old file is kept as " + backup);
+    }
+    highScores = merged;
+    unsavedScores.clear();
+    return "";
+}
+
+static void sayNotSaved(const char* path, const std::string& why) {
+    complain(std::string(path) + ": the table could not be saved (" + why +
+             "); the old file is kept as it was");
 }
 
 bool saveHighScores(const char* path) {
@@ -192,14 +259,62 @@ bool saveHighScores(const char* path) {
     // A link is followed: the table it points to is the one replaced, and stays shared.
     std::string table = followLinks(path);
     FileLock lock;
-    std::string why = lockFile(table + kLockSuffix, &lock);
-    if (why.empty()) {
-        why = saveLocked(path, table);
-        unlockFile(&lock);
+    std::string why;
+    LockState state = lockFileItself(table, &lock, &why);
+    // Only new entries are worth waiting for: the file already holds everything else.
+    highScoreFileState.waitingForLock = state == LockState::kBusy && !unsavedScores.empty();
+    if (state == LockState::kBusy) {
+        if (highScoreFileState.waitingForLock) {
+            complain(std::string(path) + ": " + why +
+                     "; the new entries are kept and saved as soon as it is free");
+        }
+        return !highScoreFileState.waitingForLock;
     }
+    if (state == LockState::kFailed) {
+        sayNotSaved(path, why);
+        return false;
+    }
+    if (state == LockState::kUnsupported && !highScoreFileState.toldNoLocks) {
+        highScoreFileState.toldNoLocks = true;
+        complain(std::string(path) + ": its file system keeps no locks (" + why +
+                 "); saving without one");
+    }
+    why = saveLocked(path, table);
+    unlockFile(&lock);
     if (!why.empty()) {
-        complain(std::string(path) + ": the table could not be saved (" + why +
-                 "); the old file is kept as it was");
+        sayNotSaved(path, why);
     }
     return why.empty();
+}
+
+void retryWaitingSave(Uint32 now, const char* path) {
+    if (highScoreFileState.waitingForLock && now - highScoreFileState.lastTryMs >= kRetryEveryMs) {
+        highScoreFileState.lastTryMs = now;
+        saveHighScores(path);
+    }
+}
+
+// The exit's wait is in real time: the frames and their clock have stopped.
+static void waitBeforeRetrying(long ms) {
+    struct timespec pause {
+        0, ms* kNanosecondsPerMs
+    };
+    nanosleep(&pause, nullptr);
+}
+
+bool finishSaving(const char* path, long mostMs) {
+    if (!highScoreFileState.waitingForLock) {
+        return true;
+    }
+    complain(std::string(path) + ": waiting at most " + std::to_string(mostMs / 1000) +
+             " s for another game to free the table's lock");
+    for (long waited = 0; waited < mostMs; waited += kExitPollMs) {
+        waitBeforeRetrying(kExitPollMs);
+        if (saveHighScores(path) || !highScoreFileState.waitingForLock) {
+            return !highScoreFileState.waitingForLock && unsavedScores.empty();
+        }
+    }
+    sayNotSaved(path, "another game kept it locked; " + std::to_string(unsavedScores.size()) +
+                          " new entries are lost");
+    return false;
 }

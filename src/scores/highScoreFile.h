@@ -29,16 +29,32 @@ HighScoreReading readHighScores(std::istream& in, HighScoreTable& table);
 void writeHighScores(std::ostream& out, const HighScoreTable& table);
 
 struct HighScoreFileState {
-    bool refused;              // the file could not be read at start-up: it is never written
-    std::string lastComplaint; // the last line said on standard error, so it is not repeated
+    bool refused = false;        // the file could not be read at start-up: it is never written
+    std::string lastComplaint;   // the last line said on standard error, so it is not repeated
+    bool waitingForLock = false; // the last save found another game holding the lock
+    Uint32 lastTryMs = 0;        // when a save waiting for the lock was last tried
+    bool toldNoLocks = false;    // the file system's lack of locks has been said
 };
 extern HighScoreFileState highScoreFileState; // what this run knows of its file
 
-// Reads the file into highScores; a missing file leaves the table empty, and so does one that
-// cannot be read, which is then said once and left alone for the whole run.
+// Reads the file into highScores (or, while a rewrite in place is unfinished, its journal, which
+// holds the whole new table); a missing file leaves the table empty, and so does one that cannot
+// be read, which is then said once and left alone for the whole run.
 void loadHighScores(const char* path = kHighScoreFile);
 // Under a lock shared by every game, adds this run's new entries to the table the file holds
-// now and replaces the file with the result, which becomes highScores. A file not read whole is
-// first kept as path.bak. On failure the old file stays as it was, one line on standard error
-// says why, and false is returned.
+// now and replaces the file with the seven best, which become highScores. A file not read whole
+// (or holding more than seven) is first kept aside as path.bak or the next free backup name. On
+// failure the old file stays as it was, one line on standard error says why, and false is
+// returned. It never waits: while another game holds the lock the new entries stay in memory and
+// false is returned, with highScoreFileState.waitingForLock set (with no new entries there is
+// nothing to save and true is returned).
 bool saveHighScores(const char* path = kHighScoreFile);
+// Once a frame: tries again, now and then, a save that found the lock held.
+void retryWaitingSave(Uint32 now, const char* path = kHighScoreFile);
+// At the exit, after a save that found the lock held: says so once and tries again for at most
+// mostMs of real time. True when nothing of this run is left unsaved for want of the lock.
+constexpr long kExitLockWaitMs = 5000;
+bool finishSaving(const char* path = kHighScoreFile, long mostMs = kExitLockWaitMs);
+// The text with control characters and bytes that are not UTF-8 shown as \xNN (and a backslash
+// doubled), safe to print on a terminal.
+std::string printable(const std::string& text);

@@ -3,9 +3,9 @@
 
 #include <SDL_ttf.h>
 
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/sound.h"
 
 GameState leftPressState = kNoPressState;
 Pointer pointer = {false, 0, 0};

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <string>
 
-#include "shell/gameState.h"
+#include "play/gameState.h"
 
 struct Button {
     SDL_Rect box;          // the hot area; also where the highlight is drawn

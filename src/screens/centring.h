@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "shell/assets.h"
-#include "shell/window.h"
+#include "media/assets.h"
+#include "system/window.h"
 
 // Left edge of a picture w pixels wide centred across the window; an odd margin leans left.
 inline Sint16 centredX(int w) {

@@ -84,14 +84,36 @@ static std::string fitted(TTF_Font* font, const std::string& text, int maxWidth,
     return (fits == 0 ? "" : text.substr(0, ends[fits - 1])) + kEllipsis;
 }
 
+// SDL_ttf takes U+FEFF and U+FFFE anywhere in a text as byte-order marks and reads the rest of it
+// with its bytes swapped, as boxes. The first is invisible anyway and is left out; the second is
+// no character at all and shows as the replacement character.
+std::string withoutByteOrderMarks(const std::string& utf8) {
+    static const std::string kNoBreakSpace = "\xEF\xBB\xBF"; // U+FEFF
+    static const std::string kNonCharacter = "\xEF\xBF\xBE"; // U+FFFE
+    static const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string shown;
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (utf8.compare(i, 3, kNoBreakSpace) == 0) {
+            i += 3;
+        } else if (utf8.compare(i, 3, kNonCharacter) == 0) {
+            shown += kReplacement;
+            i += 3;
+        } else {
+            shown += utf8[i++];
+        }
+    }
+    return shown;
+}
+
 std::string fittedText(TTF_Font* font, const std::string& text, int maxWidth) {
-    return fitted(font, text, maxWidth, isValidUtf8(text));
+    bool utf8 = isValidUtf8(text);
+    return fitted(font, utf8 ? withoutByteOrderMarks(text) : text, maxWidth, utf8);
 }
 
 SDL_Surface* renderFitted(TTF_Font* font, const std::string& text, SDL_Color colour, int maxWidth) {
     // Decided on the whole text: a cut could make stray Latin-1 bytes look like UTF-8.
     bool utf8 = isValidUtf8(text);
-    std::string shown = fitted(font, text, maxWidth, utf8);
+    std::string shown = fitted(font, utf8 ? withoutByteOrderMarks(text) : text, maxWidth, utf8);
     return utf8 ? TTF_RenderUTF8_Solid(font, shown.c_str(), colour)
                 : TTF_RenderText_Solid(font, shown.c_str(), colour);
 }

@@ -8,6 +8,9 @@
 
 // Well-formed UTF-8 of characters the font engine takes (none past U+FFFF, no surrogates).
 bool isValidUtf8(const std::string& text);
+// Well-formed UTF-8 without the two characters the font engine takes for byte-order marks:
+// U+FEFF left out, U+FFFE replaced by U+FFFD.
+std::string withoutByteOrderMarks(const std::string& utf8);
 // The text, or its longest start of whole characters followed by "..." that is at most maxWidth
 // wide in font. The font engine only ever measures a bounded start of the text.
 std::string fittedText(TTF_Font* font, const std::string& text, int maxWidth);

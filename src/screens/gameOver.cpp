@@ -1,17 +1,17 @@
 // The game-over screen: the final scores, and a name entry for each score that enters the table.
 #include "screens/gameOver.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
+#include "screens/nameEntryKeys.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;
@@ -50,7 +50,7 @@ static void showNameEntry(SDL_Surface* heading, SDL_Surface* prompt, TextInput& 
 
 static void showOnePlayerResult(TextInput& field) {
     showCentred(yourScoreCaption, kYourScoreY);
-    timer1.showScore(kScoresY, SCORE_CENTER);
+    playerSlots[0].timer.showScore(kScoresY, SCORE_CENTER);
     if (entersTable(0)) {
         showNameEntry(newHighScoreCaption, enterNameCaption, field);
     } else {
@@ -97,7 +97,9 @@ void showGameOverOpening(TextInput& field) {
 static void confirmEntry(TextInput& field, Sint32 score) {
     playClickSound();
     insertHighScore(field.text, score);
-    saveHighScores(); // a failed save keeps the old file, and the table stays in memory for exit
+    // Never waits: a failed save keeps the old file, and while another game holds the lock the
+    // entry stays in memory until a later frame (or the exit) saves it.
+    saveHighScores();
     field.setText("");
 }
 

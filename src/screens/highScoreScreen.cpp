@@ -4,13 +4,13 @@
 #include <SDL_ttf.h>
 #include <string>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
 #include "screens/fittedText.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/sound.h"
 
 static constexpr Sint16 kHeadingY = 25;
 static constexpr Sint16 kColumnHeadingsY = 80;

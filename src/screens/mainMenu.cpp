@@ -1,17 +1,17 @@
 // The main menu: its two views of buttons, the d-key decorations and the start of every game.
 #include "screens/mainMenu.h"
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 Sint32 decorationsOn = 0;
 Button startButton;

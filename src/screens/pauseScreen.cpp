@@ -3,14 +3,14 @@
 
 #include <cmath>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/window.h"
 
 Button backButton;
 SDL_Surface* pausedScene = nullptr;
@@ -152,4 +152,8 @@ void pauseFrame() {
 void freePauseScreen() {
     releasePausedScene();
     backButton.destroy();
+}
+
+PauseLook pauseLook() {
+    return PauseLook{fadeFrame, wholePictureDue, highlightShown};
 }

@@ -26,3 +26,11 @@ void restartPauseFade();
 void releasePausedScene();
 // The end of the game: the kept scene and the back button's label are let go.
 void freePauseScreen();
+
+// What the pause keeps from one frame to the next besides its scene: the replay digests it.
+struct PauseLook {
+    int fadeFrame;        // frames of this pause drawn so far, up to the end of the fade
+    bool wholePictureDue; // the whole picture is drawn again next frame
+    bool highlightShown;  // the back button's highlight was drawn last frame
+};
+PauseLook pauseLook();

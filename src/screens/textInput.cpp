@@ -3,9 +3,9 @@
 
 #include <SDL_ttf.h>
 
+#include "media/assets.h"
+#include "play/gameState.h"
 #include "screens/centring.h"
-#include "shell/assets.h"
-#include "shell/gameState.h"
 
 // Only these characters may form a name; "#" above all must never reach the high-score file,
 // where it separates name and score.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "shell/nameEntryKeys.h"
+#include "screens/nameEntryKeys.h"
 
 namespace e2e {
 

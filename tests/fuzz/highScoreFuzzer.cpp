@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the high-score reader, in memory and as the file on disk: it must never
-// crash, hang or keep a line that would not survive being written and read back; a save never
-// loses a line that was read, and a file not read whole is kept byte for byte beside it.
+// crash, hang or keep a line that would not survive being written and read back; a save keeps the
+// seven best lines that were read, and a file it does not keep whole is kept byte for byte beside
+// it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +47,7 @@ static std::string readFile(const std::string& path) {
 static std::string scratchDirectory;
 
 static void removeScratch() {
-    for (const char* name : {"/high_score.txt", "/high_score.txt.bak", "/high_score.txt.lock"}) {
+    for (const char* name : {"/high_score.txt", "/high_score.txt.bak"}) {
         unlink((scratchDirectory + name).c_str());
     }
     rmdir(scratchDirectory.c_str());
@@ -91,9 +93,12 @@ static void checkOnDisk(const std::string& text) {
         readHighScores(text.substr(0, kMaxTableFileBytes), again, text.size() <= kMaxTableFileBytes)
             .whole;
     require(saveHighScores(path.c_str()));
-    require(readFile(path) == textOf(read));
-    require(sameRows(highScores, read));
-    require(whole ? access(backup.c_str(), F_OK) != 0 : readFile(backup) == text);
+    HighScoreTable kept = read;
+    kept.resize(std::min(kept.size(), kTableLimit));
+    require(readFile(path) == textOf(kept));
+    require(sameRows(highScores, kept));
+    bool keptWhole = whole && read.size() <= kTableLimit;
+    require(keptWhole ? access(backup.c_str(), F_OK) != 0 : readFile(backup) == text);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

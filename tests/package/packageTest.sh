@@ -19,6 +19,7 @@ XVFB_START_TENTHS=100
 WINDOW_TIMEOUT_S=30
 GAME_TIMEOUT_S=60
 REFUSAL_TIMEOUT_S=15
+READ_ONLY_RUN_S=8
 # cpack builds whatever is not built yet before it packs.
 CPACK_TIMEOUT_S=300
 SETTLE_S=0.7
@@ -260,7 +261,7 @@ end_game() {
 }
 
 # check_player_dir UID DATA [OWN_FILE...]: data/ holds links to every installed asset, the
-# player's own table with the lock its saves take, and nothing else.
+# player's own table (which is its own lock), and nothing else.
 check_player_dir() {
     uid=$1
     data=$2
@@ -268,8 +269,7 @@ check_player_dir() {
     [ -f "$data/high_score.txt" ] && [ ! -L "$data/high_score.txt" ] ||
         { fail "no high-score file of user $uid in $data"; return; }
     [ "$(stat -c %u "$data/high_score.txt")" = "$uid" ] || fail "the table in $data is not user $uid's"
-    [ "$(stat -c %u "$data/high_score.txt.lock")" = "$uid" ] || fail "the lock in $data is not user $uid's"
-    { ls -A "$assets"; printf 'high_score.txt\nhigh_score.txt.lock\n'; for own in "$@"; do echo "$own"; done; } |
+    { ls -A "$assets"; printf 'high_score.txt\n'; for own in "$@"; do echo "$own"; done; } |
         sort >"$tmp/wanted"
     ls -A "$data" | sort >"$tmp/found"
     diff -u "$tmp/wanted" "$tmp/found" >&2 || fail "$data does not hold what it should"
@@ -324,21 +324,37 @@ check_second_player() {
         fail "the second user's game changed the first user's table"
 }
 
+# A data/ the player may not write, with every link and a table in place: the game plays, says
+# in one line that it cannot save, and ends normally when asked to.
+plays_read_only() {
+    status=0
+    (cd "$tmp" && timeout -s TERM "$READ_ONLY_RUN_S" setpriv --reuid="$PLAYER_ONE" \
+        --regid="$PLAYER_ONE" --clear-groups env -i PATH=/usr/bin:/bin HOME="$tmp/locked-data" \
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$root/usr/games/nubelora") \
+        >/dev/null 2>"$tmp/read-only.err" || status=$?
+    lines=$(wc -l <"$tmp/read-only.err")
+    # 124: timeout's own result once it has sent SIGTERM, which the game takes as a quit.
+    if [ "$status" -ne 124 ] || [ "$lines" -ne 1 ] || ! grep -q 'could not be saved' "$tmp/read-only.err"; then
+        cat "$tmp/read-only.err" >&2
+        fail "a read-only data directory: result $status with $lines lines on stderr, not a game that plays and says it cannot save"
+    fi
+    [ -z "$(cat "$locked/high_score.txt")" ] || fail "a read-only data directory's table changed"
+}
+
 check_refusals() {
     printf 'not a directory\n' >"$tmp/plain-file"
     locked=$tmp/locked-data/.local/share/nubelora/data
     mkdir -p "$tmp/locked-home" "$locked"
-    # Even with every link and a table in place, the game could not save the next table.
     for asset in "$assets"/*; do
         ln -s "$asset" "$locked/${asset##*/}"
     done
     : >"$locked/high_score.txt"
+    plays_read_only
     refuses "no HOME"
     refuses "a relative HOME" HOME=home
     refuses "a missing HOME" HOME="$tmp/missing"
     refuses "a HOME through a file" HOME="$tmp/plain-file/home"
     refuses "an unwritable HOME" HOME="$tmp/locked-home"
-    refuses "an unwritable data directory" HOME="$tmp/locked-data"
     refuses "an XDG_DATA_HOME through a file" HOME="$tmp/locked-home" XDG_DATA_HOME="$tmp/plain-file/x"
 }
 

@@ -3,51 +3,63 @@
 
 #include "digestPlatform.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
+#include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/button.h"
 #include "screens/mainMenu.h"
+#include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/platform.h"
-#include "shell/window.h"
+#include "system/pixelRow.h"
+#include "system/platform.h"
+#include "system/window.h"
 
 namespace replay {
 
 static constexpr Uint64 kFnvPrime = 1099511628211ull;
 static constexpr Uint8 kUnknown = 0xFF; // a picture or clip that is none of the game's own
 
-void Digest::byte(Uint8 value) {
-    hash_ = (hash_ ^ value) * kFnvPrime;
-}
-
-void Digest::u16(Uint16 value) {
-    byte(static_cast<Uint8>(value));
-    byte(static_cast<Uint8>(value >> 8));
-}
-
-void Digest::u32(Uint32 value) {
-    u16(static_cast<Uint16>(value));
-    u16(static_cast<Uint16>(value >> 16));
-}
-
-void Digest::u64(Uint64 value) {
-    u32(static_cast<Uint32>(value));
-    u32(static_cast<Uint32>(value >> 32));
-}
-
-void Digest::text(const std::string& value) {
-    u32(static_cast<Uint32>(value.size()));
-    for (char c : value) {
-        byte(static_cast<Uint8>(c));
+void Digest::mix(Uint64 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        hash_ = (hash_ ^ static_cast<Uint8>(value >> (8 * i))) * kFnvPrime;
     }
+}
+
+void Digest::say(const std::string& value) {
+    if (values_ == nullptr) {
+        return;
+    }
+    if (!values_->empty()) {
+        values_->push_back(',');
+    }
+    values_->append(value);
+}
+
+// A text is one value: quoted, with the characters that would end it or the line written as %XX.
+void Digest::text(const std::string& value) {
+    mix(value.size(), 4);
+    std::string shown = "\"";
+    for (char c : value) {
+        mix(static_cast<Uint8>(c), 1);
+        bool plain = c > ' ' && c != '"' && c != '%' && c != ',' && c != '=' && c < 0x7F;
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+        shown += plain ? std::string(1, c) : std::string(escaped);
+    }
+    say(shown + "\"");
 }
 
 void Digest::rect(const SDL_Rect& rect) {
@@ -57,17 +69,13 @@ void Digest::rect(const SDL_Rect& rect) {
     u16(rect.h);
 }
 
-// A picture by its place in the asset catalogue: 0 for none.
+// A picture by its place among the asset catalogue's pictures: 0 for none.
 static Uint8 pictureId(const SDL_Surface* picture) {
-    const SDL_Surface* const pictures[] = {
-        backgroundPicture, titlePicture, menuBackground, player1Picture,
-        player2Picture,    heartPicture, obstacleSheet,  coinSheet,
-        pauseBackground,   buttonSheet,  ourfacePicture,
-    };
     if (picture == nullptr) {
         return 0;
     }
-    for (Uint8 i = 0; i < sizeof pictures / sizeof pictures[0]; ++i) {
+    const std::vector<SDL_Surface*> pictures = cataloguePictures();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i] == picture) {
             return static_cast<Uint8>(i + 1);
         }
@@ -173,16 +181,11 @@ static void addShell(Digest& digest, const Shell& shell) {
     digest.flag(shell.nameField.textSurface != nullptr);
 }
 
-static void addField(Digest& digest) {
+static void addObstacles(Digest& digest) {
     digest.u32(static_cast<Uint32>(obstacles.size()));
     for (const Sprite& obstacle : obstacles) {
         addSprite(digest, obstacle);
     }
-    addSprite(digest, coin);
-    digest.i32(spriteCount);
-    digest.i32(maxSprites);
-    digest.i32(difficultyInterval);
-    digest.i32(speedLevel);
 }
 
 // The faded look of the characters, the hearts and the pause sky lives in their pictures.
@@ -195,9 +198,9 @@ static void addPictureAlphas(Digest& digest) {
     }
 }
 
-static void addTable(Digest& digest) {
-    digest.u32(static_cast<Uint32>(highScores.size()));
-    for (const HighScoreEntry& entry : highScores) {
+static void addTable(Digest& digest, const HighScoreTable& table) {
+    digest.u32(static_cast<Uint32>(table.size()));
+    for (const HighScoreEntry& entry : table) {
         digest.text(entry.name);
         digest.i32(entry.score);
         digest.flag(entry.nameSurface != nullptr);
@@ -205,29 +208,145 @@ static void addTable(Digest& digest) {
     }
 }
 
-Uint64 stateDigest(const Shell& shell, int diceRolls) {
-    Digest digest;
-    digest.i32(gameState);
-    addShell(digest, shell);
-    addEvent(digest);
-    digest.i32(diceRolls);
-    addPlayer(digest, player1);
-    addPlayer(digest, player2);
-    addTimer(digest, timer1);
-    addTimer(digest, timer2);
-    digest.i32(hitTime1);
-    digest.i32(hitTime2);
-    addField(digest);
+static void addPlayers(Digest& digest) {
+    for (const PlayerSlot& slot : playerSlots) {
+        addPlayer(digest, slot.player);
+    }
+}
+
+static void addTimers(Digest& digest) {
+    for (const PlayerSlot& slot : playerSlots) {
+        addTimer(digest, slot.timer);
+    }
+}
+
+static void addHitTimes(Digest& digest) {
+    for (const PlayerSlot& slot : playerSlots) {
+        digest.i32(slot.hitTime);
+    }
+}
+
+static void addButtons(Digest& digest) {
     for (const Button* button :
          {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton, &backButton}) {
         addButton(digest, *button);
     }
-    digest.i32(leftPressState);
-    digest.i32(decorationsOn);
-    digest.i32(backgroundX);
-    addPictureAlphas(digest);
-    addTable(digest);
-    return digest.value();
+}
+
+static void addPointer(Digest& digest) {
+    digest.flag(pointer.known);
+    digest.i32(pointer.x);
+    digest.i32(pointer.y);
+}
+
+static void addPauseLook(Digest& digest) {
+    const PauseLook look = pauseLook();
+    digest.i32(look.fadeFrame);
+    digest.flag(look.wholePictureDue);
+    digest.flag(look.highlightShown);
+    digest.flag(pausedScene != nullptr);
+}
+
+// The ignored keys by their classic numbers, in that order, so every platform lists them alike.
+static void addNameEntryGuard(Digest& digest) {
+    const NameEntryGuard guard = nameEntryGuard();
+    digest.u32(guard.openedAt);
+    std::vector<Uint32> ignored;
+    for (std::size_t key = 0; key < guard.ignoredKeys.size(); ++key) {
+        if (guard.ignoredKeys[key]) {
+            ignored.push_back(classicKey(static_cast<Sint32>(key)));
+        }
+    }
+    std::sort(ignored.begin(), ignored.end());
+    digest.u32(static_cast<Uint32>(ignored.size()));
+    for (Uint32 key : ignored) {
+        digest.u32(key);
+    }
+}
+
+static void addTableFile(Digest& digest) {
+    digest.flag(highScoreFileState.refused);
+    digest.text(highScoreFileState.lastComplaint);
+}
+
+// A row that reads one global with a feed that needs no pass.
+template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
+    add(digest);
+}
+template <typename T, T& value> static void number(Digest& digest, const PassContext&) {
+    digest.i32(static_cast<Sint32>(value));
+}
+template <HighScoreTable& table> static void scores(Digest& digest, const PassContext&) {
+    addTable(digest, table);
+}
+
+// The first rows are the digest as it stood before the table (and feed the same bytes); the
+// rows after highScores were added with it.
+const std::vector<StateField>& stateTable() {
+    static const std::vector<StateField> table = {
+        {"gameState", "gameState", number<GameState, gameState>},
+        {"shell", "",
+         [](Digest& digest, const PassContext& pass) { addShell(digest, pass.shell); }},
+        {"event", "event", global<addEvent>},
+        {"diceRolls", "",
+         [](Digest& digest, const PassContext& pass) { digest.i32(pass.diceRolls); }},
+        {"players", "player1 player2", global<addPlayers>},
+        {"timers", "timer1 timer2", global<addTimers>},
+        {"hitTimes", "hitTime1 hitTime2", global<addHitTimes>},
+        {"obstacles", "obstacles", global<addObstacles>},
+        {"coin", "coin", [](Digest& digest, const PassContext&) { addSprite(digest, coin); }},
+        {"spriteCount", "spriteCount", number<Sint32, spriteCount>},
+        {"maxSprites", "maxSprites", number<Sint32, maxSprites>},
+        {"difficultyInterval", "difficultyInterval", number<Sint32, difficultyInterval>},
+        {"speedLevel", "speedLevel", number<Sint32, speedLevel>},
+        {"buttons", "startButton exitButton onePlayerButton twoPlayerButton backButton",
+         global<addButtons>},
+        {"leftPressState", "leftPressState", number<GameState, leftPressState>},
+        {"decorationsOn", "decorationsOn", number<Sint32, decorationsOn>},
+        {"backgroundX", "backgroundX", number<Sint32, backgroundX>},
+        {"pictureAlphas", "", global<addPictureAlphas>},
+        {"highScores", "highScores", scores<highScores>},
+        {"playersInGame", "playersInGame", number<Sint32, playersInGame>},
+        {"pointer", "pointer", global<addPointer>},
+        {"pause", "fadeFrame wholePictureDue highlightShown pausedScene", global<addPauseLook>},
+        {"nameEntryGuard", "openedAt ignoredKeys", global<addNameEntryGuard>},
+        {"unsavedScores", "unsavedScores", scores<unsavedScores>},
+        {"tableFile", "highScoreFileState", global<addTableFile>},
+    };
+    return table;
+}
+
+const std::vector<NotState>& notState() {
+    static const std::vector<NotState> names = {
+        {"screen", "the screen digest reads its pixels"},
+        {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
+        {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
+        {"frameContext", "the browser's frame loop: the run it calls, the same every pass"},
+        {"keptAlphas", "a browser's picture alphas, read through surfaceAlpha (pictureAlphas)"},
+        {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
+                   "shows what it shows"},
+        {"noted", "the pictures' opaque runs, noted once as they load: media"},
+    };
+    return names;
+}
+
+const std::vector<std::string>& mediaHeaders() {
+    static const std::vector<std::string> headers = {"media/assets.h", "media/captions.h",
+                                                     "media/clips.h", "media/collisionMask.h"};
+    return headers;
+}
+
+StateReading readState(const PassContext& pass) {
+    StateReading reading{0, {}};
+    Digest digest;
+    for (const StateField& field : stateTable()) {
+        std::string values;
+        digest.writeValuesTo(&values);
+        field.feed(digest, pass);
+        reading.values.push_back(values);
+    }
+    reading.digest = digest.value();
+    return reading;
 }
 
 // Two pixels a step, 64 bits at a time: a step is a bijection of the hash for each pair of
@@ -252,8 +371,7 @@ Uint64 screenDigest() {
     const Uint32 colour = screen->format->Rmask | screen->format->Gmask | screen->format->Bmask;
     SDL_LockSurface(screen);
     for (int y = 0; y < screen->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
-        hash = mixRow(hash, reinterpret_cast<const Uint32*>(row), screen->w, colour);
+        hash = mixRow(hash, pixelRow(screen, y), screen->w, colour);
     }
     SDL_UnlockSurface(screen);
     return hash;

@@ -11,7 +11,7 @@
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "screens/mainMenu.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 namespace replay {

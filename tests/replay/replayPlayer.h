@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "shell/gameState.h"
+#include "play/gameState.h"
 
 namespace replay {
 

@@ -15,24 +15,45 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/mainLoop.h"
 #include "dataManifest.h"
 #include "digestPlatform.h"
 #include "gameDigest.h"
+#include "play/gameState.h"
 #include "play/randomNumbers.h"
 #include "replayPlayer.h"
 #include "scores/highScoreTable.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
 using testing_support::ScratchGameDir;
 
 namespace {
+
+// Each pass's state field by field: the table's row names and their values as text.
+using PassFields = std::map<std::string, std::string>;
+using StateFieldValue = std::pair<const std::string, std::string>;
+
+// The rows of a pass whose values are not those of the pass before (every row when there is none).
+std::vector<StateFieldValue> changedFields(const PassFields* before, const PassFields& now) {
+    std::vector<StateFieldValue> changed;
+    for (const StateFieldValue& field : now) {
+        if (before == nullptr) {
+            changed.push_back(field);
+            continue;
+        }
+        auto was = before->find(field.first);
+        if (was == before->end() || was->second != field.second) {
+            changed.push_back(field);
+        }
+    }
+    return changed;
+}
 
 // The table the run starts from: room for two more, and low scores a short game may or may not
 // beat; after three entries only the last game's player 1 falls short.
@@ -68,6 +89,7 @@ struct DigestFile {
 struct RunDigests {
     DigestFile state;
     DigestFile screen;
+    std::vector<PassFields> fields;
 };
 
 bool onSdl12Compat() {
@@ -131,6 +153,96 @@ bool readDigestFile(const std::string& name, DigestFile& file) {
     return !file.frames.empty();
 }
 
+// The readable state: each pass's line names only the rows whose values changed since the pass
+// before (all of them on the first), so a line says what the pass did.
+constexpr const char* kFieldsFile = "state-fields.txt";
+
+bool writeFieldsFile(const std::vector<PassFields>& passes) {
+    std::ofstream out(digestPath(kFieldsFile));
+    out << "# The game's state, one line per main-loop pass of the replay: the pass, then each "
+           "row\n"
+        << "# of the state table whose values changed since the pass before, as name=values.\n"
+        << "# Renewed by `make replay-record` with state.txt; see tests/replay/gameDigest.cpp.\n";
+    const PassFields* before = nullptr;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        out << i + 1;
+        for (const StateFieldValue& field : changedFields(before, passes[i])) {
+            out << ' ' << field.first << '=' << field.second;
+        }
+        out << '\n';
+        before = &passes[i];
+    }
+    return static_cast<bool>(out);
+}
+
+bool readFieldsFile(std::vector<PassFields>& passes) {
+    std::ifstream in(digestPath(kFieldsFile));
+    PassFields current;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream words(line);
+        std::string pass, word;
+        words >> pass;
+        while (words >> word) {
+            std::size_t equals = word.find('=');
+            current[word.substr(0, equals)] =
+                equals == std::string::npos ? "" : word.substr(equals + 1);
+        }
+        passes.push_back(current);
+    }
+    return !passes.empty();
+}
+
+std::vector<std::string> valuesOf(const std::string& field) {
+    std::vector<std::string> values;
+    std::istringstream in(field);
+    for (std::string value; std::getline(in, value, ',');) {
+        values.push_back(value);
+    }
+    return values;
+}
+
+// Where in a row the values differ: "value 1 is 149, now 148" (counted from 0), the first few.
+std::string differingValues(const std::string& recorded, const std::string& now) {
+    constexpr int kValuesSaid = 4;
+    const std::vector<std::string> was = valuesOf(recorded), is = valuesOf(now);
+    std::ostringstream said;
+    int told = 0;
+    for (std::size_t i = 0; i < std::max(was.size(), is.size()) && told < kValuesSaid; ++i) {
+        const std::string before = i < was.size() ? was[i] : "nothing";
+        const std::string after = i < is.size() ? is[i] : "nothing";
+        if (before != after) {
+            said << (told++ == 0 ? " (" : "; ") << "value " << i << " was " << before << ", now "
+                 << after;
+        }
+    }
+    return told == 0 ? "" : said.str() + ")";
+}
+
+// Which rows differ between the recorded pass and this run's, with both values.
+std::string fieldDifferences(const RunDigests& expected, const RunDigests& actual, std::size_t i) {
+    if (i >= expected.fields.size() || i >= actual.fields.size()) {
+        return "\n  (no recorded fields for this pass in " + std::string(kFieldsFile) + ")";
+    }
+    std::ostringstream said;
+    for (const StateFieldValue& field : changedFields(&expected.fields[i], actual.fields[i])) {
+        auto recorded = expected.fields[i].find(field.first);
+        const bool known = recorded != expected.fields[i].end();
+        said << "\n  " << field.first << ": recorded " << (known ? recorded->second : "nothing")
+             << ", now " << field.second
+             << (known ? differingValues(recorded->second, field.second) : "");
+    }
+    for (const StateFieldValue& field : expected.fields[i]) {
+        if (actual.fields[i].count(field.first) == 0) {
+            said << "\n  " << field.first << ": recorded " << field.second << ", now no such field";
+        }
+    }
+    return said.str();
+}
+
 const char* stateName(GameState state) {
     static const char* const names[kStateCount] = {
         "STATE_MENU",        "STATE_PLAY", "STATE_PAUSE",    "STATE_GAME_OVER",
@@ -185,7 +297,8 @@ void compareRuns(const RunDigests& expected, const RunDigests& actual) {
                           << "): " << (stateDiffers ? "the state digest" : "")
                           << (stateDiffers && screenDiffers ? " and " : "")
                           << (screenDiffers ? "the screen digest (" + screenFileName() + ")" : "")
-                          << " differ" << (stateDiffers && screenDiffers ? "" : "s");
+                          << " differ" << (stateDiffers && screenDiffers ? "" : "s")
+                          << (stateDiffers ? fieldDifferences(expected, actual, i) : "");
             return;
         }
     }
@@ -226,7 +339,13 @@ class Replay : public ::testing::Test {
         highScores.clear();
     }
 
-    void notePass(int frame, Uint64 stateHash, Uint64 screenHash) {
+    void notePass(int frame, const replay::StateReading& state, Uint64 screenHash) {
+        const Uint64 stateHash = state.digest;
+        PassFields fields;
+        for (std::size_t i = 0; i < state.values.size(); ++i) {
+            fields[replay::stateTable()[i].name] = state.values[i];
+        }
+        run.fields.push_back(std::move(fields));
         run.state.frames.push_back({frame, gameState, static_cast<Uint32>(stateHash)});
         run.screen.frames.push_back({frame, gameState, static_cast<Uint32>(screenHash)});
         run.state.final = chain(run.state.final, stateHash);
@@ -240,7 +359,7 @@ class Replay : public ::testing::Test {
             PassResult result = runMainLoopPass(shell);
             ASSERT_NE(result, PassResult::Failed) << "at pass " << frame;
             player.afterPass();
-            notePass(frame, replay::stateDigest(shell, diceRolls), replay::screenDigest());
+            notePass(frame, replay::readState({shell, diceRolls}), replay::screenDigest());
             if (result == PassResult::Quit) {
                 return;
             }
@@ -309,7 +428,9 @@ void recordDigests(const RunDigests& run) {
     RunDigests recorded;
     if (!onSdl12Compat()) {
         ASSERT_TRUE(writeDigestFile("state.txt", run.state, "The game's state"));
+        ASSERT_TRUE(writeFieldsFile(run.fields));
     } else if (readDigestFile("state.txt", recorded.state)) {
+        readFieldsFile(recorded.fields);
         recorded.screen = run.screen;
         compareRuns(recorded, run);
     }
@@ -326,6 +447,7 @@ void checkDigests(const RunDigests& run) {
         ASSERT_TRUE(readDigestFile(name, *file))
             << "no digests in " << digestPath(name) << ": record them with `make replay-record`";
     }
+    readFieldsFile(recorded.fields); // only to say which fields differ, where a pass does
     compareRuns(recorded, run);
 }
 

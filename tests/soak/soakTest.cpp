@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/mainLoop.h"
+#include "play/gameState.h"
 #include "play/player.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
 #include "testSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)

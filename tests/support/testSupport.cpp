@@ -15,16 +15,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "media/assets.h"
 #include "play/coin.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clock.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/clock.h"
+#include "system/pixelRow.h"
+#include "system/platform.h"
+#include "system/present.h"
+#include "system/window.h"
 
 namespace testing_support {
 
@@ -131,16 +134,15 @@ SDL_Surface* makeSheet(int w, int h) {
     if (sheet != raw) {
         SDL_FreeSurface(raw);
     }
-    SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 255, 255, 255));
-    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, SDL_MapRGB(sheet->format, 255, 255, 255));
+    SDL_FillRect(sheet, nullptr, clearColour(sheet->format));
+    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, clearColour(sheet->format));
     return sheet;
 }
 
 bool libraryEncodesRunLength() {
     static constexpr int kProbeSide = 8;
     SDL_Surface* probe = makeSheet(kProbeSide, kProbeSide);
-    SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(probe->format, 255, 255, 255));
+    SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL, clearColour(probe->format));
     bool encodes = (probe->flags & SDL_RLEACCELOK) != 0;
     SDL_FreeSurface(probe);
     return encodes;
@@ -162,8 +164,7 @@ void paintWhite(SDL_Surface* sheet, int x, int y, int w, int h) {
 
 Uint32 screenPixel(int x, int y) {
     SDL_LockSurface(screen);
-    Uint8* row = static_cast<Uint8*>(screen->pixels) + y * screen->pitch;
-    Uint32 raw = reinterpret_cast<Uint32*>(row)[x];
+    Uint32 raw = pixelRow(screen, y)[x];
     SDL_UnlockSurface(screen);
     Uint8 r, g, b;
     SDL_GetRGB(raw, screen->format, &r, &g, &b);
@@ -174,8 +175,7 @@ std::vector<Uint32> screenPixels() {
     SDL_LockSurface(screen);
     std::vector<Uint32> pixels;
     for (int y = 0; y < screen->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(screen->pixels) +
-                                                            y * screen->pitch);
+        const Uint32* row = pixelRow(screen, y);
         pixels.insert(pixels.end(), row, row + screen->w);
     }
     SDL_UnlockSurface(screen);
@@ -225,17 +225,30 @@ void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button) {
     event = mouseEvent(type, x, y, button);
 }
 
+// The catalogue's own list, its files named as data/ holds them.
 const std::vector<std::string>& catalogueFiles() {
-    static const std::vector<std::string> files = {"background.png",       "title.png",
-                                                   "menu_background.png",  "character.png",
-                                                   "character1.png",       "heart.png",
-                                                   "object.png",           "coin.png",
-                                                   "buttonSheet.png",      "ourface.png",
-                                                   "Funny Pages.ttf",      "background_song.mp3",
-                                                   "interface_sound1.wav", "interface_sound2.wav",
-                                                   "interface_sound3.wav", "ouch.wav",
-                                                   "ambience.ogg"};
+    static const std::vector<std::string> files = [] {
+        static const std::string kDataFolder = "data/";
+        std::vector<std::string> names;
+        for (const std::string& file : ::catalogueFiles()) {
+            names.push_back(file.substr(kDataFolder.size()));
+        }
+        return names;
+    }();
     return files;
+}
+
+std::vector<std::string> cataloguePictureFiles() {
+    static const std::string kPictureEnding = ".png";
+    std::vector<std::string> pictures;
+    for (const std::string& file : catalogueFiles()) {
+        if (file.size() > kPictureEnding.size() &&
+            file.compare(file.size() - kPictureEnding.size(), kPictureEnding.size(),
+                         kPictureEnding) == 0) {
+            pictures.push_back(file);
+        }
+    }
+    return pictures;
 }
 
 ScratchGameDir::ScratchGameDir() {

@@ -82,8 +82,10 @@ struct ScratchGameDir {
     };
 };
 
-// The names of the eighteen asset files the game cannot start without.
+// The names of the asset files the game cannot start without, as its catalogue lists them.
 const std::vector<std::string>& catalogueFiles();
+// Those of them that are pictures.
+std::vector<std::string> cataloguePictureFiles();
 
 // The environment for a run of the real binary on SDL's dummy drivers, without a window.
 inline const std::vector<std::string> kHeadlessEnv = {"SDL_VIDEODRIVER=dummy",

@@ -86,8 +86,26 @@ bool XGame::startWindowManager() {
     return false;
 }
 
+// Replaces the child with the game, as the player if one is named.
+static void execGame(const XPlayer& player) {
+    umask(player.umask);
+    if (!player.errorFile.empty() && freopen(player.errorFile.c_str(), "w", stderr) == nullptr) {
+        _exit(127);
+    }
+    if (player.uid < 0) {
+        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string user = "--reuid=" + std::to_string(player.uid);
+    std::string group = "--regid=" + std::to_string(player.gid);
+    std::string groups = player.groups.empty() ? "--clear-groups" : "--groups=" + player.groups;
+    execlp("setpriv", "setpriv", user.c_str(), group.c_str(), groups.c_str(), NUBELORA_BINARY,
+           static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
-             const XScreen& xScreen)
+             const XScreen& xScreen, const XPlayer& player)
     : gameDir_(dir), shotPath_(dir + "/last-shot.png") {
     if (!startXvfb(xScreen)) {
         ADD_FAILURE() << "Xvfb did not start";
@@ -108,8 +126,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         for (const std::string& setting : extraEnv) {
             putenv(strdup(setting.c_str()));
         }
-        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
-        _exit(127);
+        execGame(player);
     }
     windowId_ = runAndRead("DISPLAY=" + display_ +
                            " timeout 20 xdotool search --sync --onlyvisible --name '^Nubelora$'"

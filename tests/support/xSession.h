@@ -28,12 +28,22 @@ struct XScreen {
     bool windowManager = false; // openbox, started before the game
 };
 
+// Who plays: by default the test's own user; with a uid, a player who is not root, started
+// through setpriv with that user and group, the supplementary groups given and the umask.
+struct XPlayer {
+    int uid = -1;
+    int gid = -1;
+    std::string groups; // setpriv's --groups list, such as "60"; empty: none
+    mode_t umask = 022;
+    std::string errorFile; // where the game's standard error goes; empty: the test's own
+};
+
 class XGame {
   public:
     // Starts Xvfb (and a window manager if asked), then the game in dir; waits until its window
     // is mapped.
     explicit XGame(const std::string& dir, const std::vector<std::string>& extraEnv = {},
-                   const XScreen& xScreen = {});
+                   const XScreen& xScreen = {}, const XPlayer& player = {});
     ~XGame();
     XGame(const XGame&) = delete;
     XGame& operator=(const XGame&) = delete;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/collision.h"
 #include "play/obstacles.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/sound.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

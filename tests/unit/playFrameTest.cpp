@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/clips.h"
+#include "media/collisionMask.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
@@ -14,13 +19,9 @@
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
 #include "screens/mainMenu.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/collisionMask.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "screens/nameEntryKeys.h"
+#include "screens/playScreen.h"
+#include "system/window.h"
 #include "testData.h"
 #include "testSupport.h"
 
@@ -223,7 +224,7 @@ TEST_F(PlayFrameTest, AOnePlayerGameEndsTheFrameAfterTheCharacterDropsOut) {
     int delay = -1, interval = -1;
     SDL_GetKeyRepeat(&delay, &interval);
     EXPECT_EQ(delay, 0) << "no key repeat in play";
-    playFrame();
+    playScreenFrame(); // play as the main loop runs it, with the name entry's keys
     EXPECT_EQ(gameState, STATE_GAME_OVER);
     SDL_GetKeyRepeat(&delay, &interval);
     EXPECT_EQ(delay, SDL_DEFAULT_REPEAT_DELAY) << "held keys repeat on the name entry";

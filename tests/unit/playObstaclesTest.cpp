@@ -1,12 +1,12 @@
 // The obstacle field and the coin: spawning and its rolls, the ramp, culling, re-entry, spin.
 #include <gtest/gtest.h>
 
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/coin.h"
 #include "play/obstacles.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;

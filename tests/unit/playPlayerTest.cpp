@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "media/assets.h"
+#include "media/clips.h"
 #include "play/coin.h"
+#include "play/gameState.h"
 #include "play/player.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "play/playerSlots.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;
@@ -35,14 +36,15 @@ Player freshPlayer() {
     return player;
 }
 
-void press(void (*handler)(), SDLKey key) {
+// A key reaches one player's slot (0 for player 1), as play hands every event to each slot.
+void press(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYDOWN, key);
-    handler();
+    handlePlayerKey(slot);
 }
 
-void release(void (*handler)(), SDLKey key) {
+void release(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYUP, key);
-    handler();
+    handlePlayerKey(slot);
 }
 
 class PlayPlayerTest : public HeadlessTest {
@@ -90,36 +92,36 @@ TEST(PlayProgramStart, BothCharactersWaitAtRestAndTheCoinIsBlank) {
 TEST_F(PlayPlayerTest, EachPlayerSteersWithItsOwnKeysOnly) {
     struct Case {
         const char* who;
-        void (*handler)();
+        int slot;
         Player* player;
         SDLKey key;
         Sint32 xVel;
         Sint32 yVel;
     };
     const Case cases[] = {
-        {"player 1 up", handlePlayer1Key, &player1, SDLK_UP, 0, -15},
-        {"player 1 down", handlePlayer1Key, &player1, SDLK_DOWN, 0, 15},
-        {"player 1 left", handlePlayer1Key, &player1, SDLK_LEFT, -15, 0},
-        {"player 1 right", handlePlayer1Key, &player1, SDLK_RIGHT, 15, 0},
-        {"player 2 up", handlePlayer2Key, &player2, SDLK_w, 0, -15},
-        {"player 2 down", handlePlayer2Key, &player2, SDLK_s, 0, 15},
-        {"player 2 left", handlePlayer2Key, &player2, SDLK_a, -15, 0},
-        {"player 2 right", handlePlayer2Key, &player2, SDLK_d, 15, 0},
-        {"player 1 ignores w", handlePlayer1Key, &player1, SDLK_w, 0, 0},
-        {"player 2 ignores the arrows", handlePlayer2Key, &player2, SDLK_UP, 0, 0},
-        {"player 2 ignores ESC", handlePlayer2Key, &player2, SDLK_ESCAPE, 0, 0},
+        {"player 1 up", 0, &playerSlots[0].player, SDLK_UP, 0, -15},
+        {"player 1 down", 0, &playerSlots[0].player, SDLK_DOWN, 0, 15},
+        {"player 1 left", 0, &playerSlots[0].player, SDLK_LEFT, -15, 0},
+        {"player 1 right", 0, &playerSlots[0].player, SDLK_RIGHT, 15, 0},
+        {"player 2 up", 1, &playerSlots[1].player, SDLK_w, 0, -15},
+        {"player 2 down", 1, &playerSlots[1].player, SDLK_s, 0, 15},
+        {"player 2 left", 1, &playerSlots[1].player, SDLK_a, -15, 0},
+        {"player 2 right", 1, &playerSlots[1].player, SDLK_d, 15, 0},
+        {"player 1 ignores w", 0, &playerSlots[0].player, SDLK_w, 0, 0},
+        {"player 2 ignores the arrows", 1, &playerSlots[1].player, SDLK_UP, 0, 0},
+        {"player 2 ignores ESC", 1, &playerSlots[1].player, SDLK_ESCAPE, 0, 0},
     };
     for (const Case& c : cases) {
         player1 = freshPlayer();
         player2 = freshPlayer();
-        press(c.handler, c.key);
+        press(c.slot, c.key);
         EXPECT_EQ(c.player->xVel, c.xVel) << c.who;
         EXPECT_EQ(c.player->yVel, c.yVel) << c.who;
         Player& bystander = c.player == &player1 ? player2 : player1;
         EXPECT_EQ(bystander.xVel, 0) << c.who;
         EXPECT_EQ(bystander.yVel, 0) << c.who;
         EXPECT_EQ(gameState, STATE_PLAY) << c.who;
-        release(c.handler, c.key);
+        release(c.slot, c.key);
         EXPECT_EQ(c.player->xVel, 0) << c.who;
         EXPECT_EQ(c.player->yVel, 0) << c.who;
     }
@@ -137,7 +139,7 @@ TEST_F(PlayPlayerTest, SeenKeysGiveTheVelocitiesOfStepsAddedAndTakenBack) {
     for (int i = 0; i < 400; ++i) {
         int k = static_cast<int>(dice() % 4);
         int sign = held[k] ? -1 : 1;
-        held[k] ? release(handlePlayer1Key, keys[k]) : press(handlePlayer1Key, keys[k]);
+        held[k] ? release(0, keys[k]) : press(0, keys[k]);
         held[k] = !held[k];
         xVel += sign * dx[k];
         yVel += sign * dy[k];
@@ -147,51 +149,51 @@ TEST_F(PlayPlayerTest, SeenKeysGiveTheVelocitiesOfStepsAddedAndTakenBack) {
 }
 
 TEST_F(PlayPlayerTest, LeftAndRightTogetherStopTheCharacterSideways) {
-    press(handlePlayer1Key, SDLK_LEFT);
-    press(handlePlayer1Key, SDLK_RIGHT);
-    press(handlePlayer1Key, SDLK_DOWN);
+    press(0, SDLK_LEFT);
+    press(0, SDLK_RIGHT);
+    press(0, SDLK_DOWN);
     EXPECT_EQ(player1.xVel, 0);
     EXPECT_EQ(player1.yVel, 15);
     EXPECT_EQ(choosePose(player1), kPoseDown);
-    release(handlePlayer1Key, SDLK_LEFT);
+    release(0, SDLK_LEFT);
     EXPECT_EQ(player1.xVel, 15);
 }
 
 TEST_F(PlayPlayerTest, EventsMissedOrCutByThePauseLeaveNoDrift) {
     // A release whose press came before the game started.
-    release(handlePlayer1Key, SDLK_UP);
-    release(handlePlayer2Key, SDLK_a);
+    release(0, SDLK_UP);
+    release(1, SDLK_a);
     EXPECT_EQ(player1.yVel, 0);
     EXPECT_EQ(player2.xVel, 0);
 
     // Keys held into the pause, released while it is shown, where play sees no keys.
-    press(handlePlayer1Key, SDLK_UP);
-    press(handlePlayer2Key, SDLK_d);
-    press(handlePlayer1Key, SDLK_ESCAPE);
+    press(0, SDLK_UP);
+    press(1, SDLK_d);
+    press(0, SDLK_ESCAPE);
     EXPECT_EQ(gameState, STATE_PAUSE);
     EXPECT_EQ(player1.yVel, 0);
     EXPECT_EQ(player2.xVel, 0);
     gameState = STATE_PLAY; // the pause screen's ESC
-    release(handlePlayer1Key, SDLK_ESCAPE);
+    release(0, SDLK_ESCAPE);
     EXPECT_EQ(player1.yVel, 0);
     EXPECT_EQ(player2.xVel, 0);
 
     // Keys held through the pause and released after it.
-    press(handlePlayer1Key, SDLK_LEFT);
-    press(handlePlayer1Key, SDLK_ESCAPE);
+    press(0, SDLK_LEFT);
+    press(0, SDLK_ESCAPE);
     gameState = STATE_PLAY;
-    release(handlePlayer1Key, SDLK_LEFT);
+    release(0, SDLK_LEFT);
     EXPECT_EQ(player1.xVel, 0);
 }
 
 TEST_F(PlayPlayerTest, EscTogglesPauseEvenWhenItsSoundCannotPlay) {
     ASSERT_EQ(pauseSound, nullptr); // so the mixer refuses to play it
-    press(handlePlayer1Key, SDLK_ESCAPE);
+    press(0, SDLK_ESCAPE);
     EXPECT_EQ(gameState, STATE_PAUSE);
-    press(handlePlayer1Key, SDLK_ESCAPE);
+    press(0, SDLK_ESCAPE);
     EXPECT_EQ(gameState, STATE_PLAY);
-    press(handlePlayer1Key, SDLK_DOWN);
-    release(handlePlayer1Key, SDLK_ESCAPE); // a release alone stops the character, no toggle
+    press(0, SDLK_DOWN);
+    release(0, SDLK_ESCAPE); // a release alone stops the character, no toggle
     EXPECT_EQ(player1.yVel, 0);
     EXPECT_EQ(gameState, STATE_PLAY);
 }
@@ -201,7 +203,7 @@ TEST_F(PlayPlayerTest, AGameStartLetsGoOfTheKeysAndMakesTheCharacterImmune) {
     player1.picture = sheet;
     player1.hearts = -1;
     player1.falling = true;
-    press(handlePlayer1Key, SDLK_RIGHT);
+    press(0, SDLK_RIGHT);
     resetPlayer(player1, 0, 217);
     EXPECT_EQ(player1.hearts, 3);
     EXPECT_EQ(player1.box.x, 0);
@@ -211,7 +213,7 @@ TEST_F(PlayPlayerTest, AGameStartLetsGoOfTheKeysAndMakesTheCharacterImmune) {
     EXPECT_EQ(player1.xVel, 0);
     EXPECT_EQ(sheet->format->alpha, kImmuneAlpha);
     EXPECT_TRUE(sheet->flags & SDL_SRCALPHA);
-    release(handlePlayer1Key, SDLK_RIGHT);
+    release(0, SDLK_RIGHT);
     EXPECT_EQ(player1.xVel, 0);
 
     player2.picture = nullptr; // before the pictures are given out
@@ -359,8 +361,9 @@ TEST_F(PlayPlayerTest, HeartsRunInFromEachPlayersCorner) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255));
         player1.hearts = c.hearts1;
         player2.hearts = c.hearts2;
-        drawPlayer1Hearts();
-        drawPlayer2Hearts();
+        for (int slot = 0; slot < kMaxPlayers; ++slot) {
+            drawPlayerHearts(slot);
+        }
         for (int x : c.drawn) {
             EXPECT_NE(screenPixel(x, 10), kWhite) << "column " << x << " hearts " << c.hearts1;
         }

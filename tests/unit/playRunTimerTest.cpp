@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "media/assets.h"
 #include "play/runTimer.h"
-#include "shell/assets.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::HeadlessTest;

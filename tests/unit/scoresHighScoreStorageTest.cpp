@@ -13,11 +13,13 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "system/safeFile.h"
 #include "testData.h"
 #include "testSupport.h"
 
@@ -191,9 +193,8 @@ TEST_F(HighScoreStorage, NothingThatWasReadOrCouldNotBeReadIsLost) {
          0,
          [](const Place& t) {
              EXPECT_TRUE(S_ISLNK(statOf(t.table()).st_mode)) << "the link stays a link";
-             EXPECT_FALSE(exists(t.dir.data("high_score.txt.lock")))
-                 << "the lock sits beside the shared table";
-             EXPECT_TRUE(exists(t.shared() + "/table.txt.lock"));
+             EXPECT_EQ(t.dir.tableFiles(), std::set<std::string>{"high_score.txt"});
+             EXPECT_FALSE(exists(t.shared() + "/table.txt.lock")) << "the table is its own lock";
          }},
         {"a link to a table not made yet",
          [](const Place& t) { symlink((t.shared() + "/new.txt").c_str(), t.table().c_str()); },
@@ -347,14 +348,14 @@ TEST_F(HighScoreStorage, ASaveThatFailsPartWayLeavesTheOldTableByteForByte) {
         EXPECT_EQ(linesIn(said), 1) << said;
         EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
         EXPECT_NE(said.find("File too large"), std::string::npos) << said;
-        EXPECT_EQ(dir.tableFiles(),
-                  (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}))
+        EXPECT_EQ(dir.tableFiles(), std::set<std::string>{"high_score.txt"})
             << "no new file or backup is left behind";
     }
 }
 
 // Two games in the same directory save again and again while a third reads the file: every
-// entry of both ends in the file, and no reader ever sees a mixed or partial table.
+// entry of both ends in the file, and no reader ever sees a mixed or partial table. A save that
+// finds the other game saving waits for nothing: its entries go with a later save, or the exit's.
 TEST_F(HighScoreStorage, TwoGamesSavingAtOnceLoseNothing) {
     constexpr int kSaves = 200;
     constexpr int kEntriesEach = 3;
@@ -368,9 +369,11 @@ TEST_F(HighScoreStorage, TwoGamesSavingAtOnceLoseNothing) {
                 if (i % (kSaves / kEntriesEach) == kSaves / kEntriesEach / 2) {
                     insertHighScore(who + std::to_string(i), base + i);
                 }
-                failures += saveHighScores(table().c_str()) ? 0 : 1;
+                if (!saveHighScores(table().c_str()) && !highScoreFileState.waitingForLock) {
+                    ++failures;
+                }
             }
-            return failures == 0 ? 0 : 1;
+            return failures == 0 && finishSaving(table().c_str()) ? 0 : 1;
         };
     };
     pid_t first = startProcess(game("A", 1000));
@@ -415,8 +418,8 @@ TEST_F(HighScoreStorage, TwoGamesSavingAtOnceLoseNothing) {
             secondResult = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
     }
-    EXPECT_EQ(firstResult, 0) << "every save of the first game succeeded";
-    EXPECT_EQ(secondResult, 0) << "every save of the second game succeeded";
+    EXPECT_EQ(firstResult, 0) << "every save of the first game succeeded or waited its turn";
+    EXPECT_EQ(secondResult, 0) << "every save of the second game succeeded or waited its turn";
     EXPECT_EQ(bad, 0) << "of " << reads << " reads";
     HighScoreTable final;
     readHighScores(readFile(table()), final);
@@ -474,4 +477,170 @@ TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
         EXPECT_EQ(info.st_uid, nobody->pw_uid);
         EXPECT_FALSE(exists(game.data("high_score.txt.bak")));
     }
+}
+
+// Every unread file is kept under a name of its own beside the resolved table: never the table
+// itself (a table that is a link to its own backup), never an earlier backup.
+TEST_F(HighScoreStorage, BackupsNeverOverwriteTheTableNorEachOther) {
+    struct Save {
+        std::string file;   // written to the resolved table before the run
+        std::string keptAs; // the backup the run makes, relative to data/
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const Place&)> make;
+        const char* resolved; // the table the link leads to, relative to data/
+        std::vector<Save> runs;
+    };
+    const std::string first = "ACE#300\n#bad\nBOB#200\n";
+    const std::string second = "ZED#900\nnot an entry\n";
+    const Case cases[] = {
+        {"a table linked to its own backup",
+         [](const Place& t) { symlink("high_score.txt.bak", t.table().c_str()); },
+         "high_score.txt.bak",
+         {{first, "high_score.txt.bak.bak"}}},
+        {"two damaged tables in a row",
+         [](const Place&) {},
+         "high_score.txt",
+         {{first, "high_score.txt.bak"}, {second, "high_score.txt.bak.2"}}},
+        {"a backup name taken by a directory",
+         [](const Place& t) { mkdir(t.dir.data("high_score.txt.bak").c_str(), 0755); },
+         "high_score.txt",
+         {{first, "high_score.txt.bak.2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        c.make(place);
+        for (const Save& run : c.runs) {
+            forgetTable();
+            writeFile(place.dir.data(c.resolved), run.file);
+            testing::internal::CaptureStderr();
+            loadHighScores(place.table().c_str());
+            insertHighScore("NEW", 250);
+            ASSERT_TRUE(saveHighScores(place.table().c_str()));
+            std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("kept as " + place.dir.data(run.keptAs)), std::string::npos)
+                << said;
+            EXPECT_EQ(readFile(place.dir.data(run.keptAs)), run.file);
+        }
+        for (const Save& run : c.runs) {
+            EXPECT_EQ(readFile(place.dir.data(run.keptAs)), run.file) << "still there at the end";
+        }
+        HighScoreTable saved;
+        EXPECT_TRUE(readHighScores(readFile(place.dir.data(c.resolved)), saved).whole);
+        EXPECT_EQ(saved.size(), 2u);
+    }
+}
+
+TEST_F(HighScoreStorage, WhenEveryBackupNameIsTakenTheOldestGoes) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= kMostBackups; ++n) {
+        names.push_back(table() + ".bak" + (n == 1 ? "" : "." + std::to_string(n)));
+        writeFile(names.back(), "backup " + std::to_string(n) + "\n");
+        // The fourth is the oldest: the names say nothing of age.
+        timeval times[2] = {{1000000 + (n == 4 ? 0 : n * 1000), 0},
+                            {1000000 + (n == 4 ? 0 : n * 1000), 0}};
+        utimes(names.back().c_str(), times);
+    }
+    writeFile(table(), "ACE#300\n#bad\n");
+    loadHighScores(table().c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saveHighScores(table().c_str()));
+    testing::internal::GetCapturedStderr();
+    for (int n = 1; n <= kMostBackups; ++n) {
+        EXPECT_EQ(readFile(names[n - 1]),
+                  n == 4 ? "ACE#300\n#bad\n" : "backup " + std::to_string(n) + "\n");
+    }
+}
+
+// A huge unread table costs no copy: the backup is the old file under a second name, holes and
+// all, made at once.
+TEST_F(HighScoreStorage, AHugeSparseTableIsKeptAsideWithoutACopy) {
+    constexpr off_t kGiB = 1024 * 1024 * 1024;
+    writeFile(table(), "ACE#300\n");
+    ASSERT_EQ(truncate(table().c_str(), kGiB), 0);
+    ino_t old = statOf(table()).st_ino;
+    loadHighScores(table().c_str());
+    testing::internal::CaptureStderr();
+    insertHighScore("NEW", 250);
+    ASSERT_TRUE(saveHighScores(table().c_str()));
+    testing::internal::GetCapturedStderr();
+    struct stat backup = statOf(table() + ".bak");
+    EXPECT_EQ(backup.st_ino, old) << "the old file itself, not a copy";
+    EXPECT_EQ(backup.st_size, kGiB);
+    EXPECT_EQ(readFile(table()), "ACE#300\nNEW#250\n");
+}
+
+// The file holds the seven the game shows; what stood below them is in the backup.
+TEST_F(HighScoreStorage, TheFileHoldsTheSevenEntriesTheGameShows) {
+    struct Case {
+        const char* what;
+        int lines;
+        bool insert;
+    };
+    const Case cases[] = {
+        {"a 100 000-line table, started and quit", 100000, false},
+        {"nine good lines and a new entry", 9, true},
+        {"nine good lines, started and quit", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        forgetTable();
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) {
+            text += "P" + std::to_string(i) + "#" + std::to_string(1000000 - i) + "\n";
+        }
+        writeFile(place.table(), text);
+        loadHighScores(place.table().c_str());
+        if (c.insert) {
+            insertHighScore("NEW", 5);
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(saveHighScores(place.table().c_str()));
+        std::string said = testing::internal::GetCapturedStderr();
+        HighScoreTable saved;
+        EXPECT_TRUE(readHighScores(readFile(place.table()), saved).whole);
+        EXPECT_EQ(saved.size(), kTableLimit);
+        EXPECT_EQ(rowsOf(saved), rowsOf(highScores)) << "the file is the table the game holds";
+        EXPECT_EQ(readFile(place.table() + ".bak"), text);
+        EXPECT_EQ(linesIn(said), 1) << said;
+    }
+}
+
+TEST(PrintableText, ControlCharactersAndStrayBytesAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"data/high_score.txt", "data/high_score.txt"},
+        {"a\x1b]0;title\x07z", "a\\x1b]0;title\\x07z"},
+        {"clear\x1b[2J\r\n", "clear\\x1b[2J\\x0d\\x0a"},
+        {"del\x7f", "del\\x7f"},
+        {"csi \xc2\x9b"
+         "31m",
+         "csi \\xc2\\x9b31m"},
+        {"raw \x9b", "raw \\x9b"},
+        {"Zo\xc3\xab \xe2\x82\xac", "Zo\xc3\xab \xe2\x82\xac"},
+        {"cut \xc3", "cut \\xc3"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable(c.first), c.second);
+    }
+}
+
+// A table reached through a folder whose name holds escape sequences: what the game says names
+// it escaped, and nothing raw reaches the terminal.
+TEST_F(HighScoreStorage, PathsOnStandardErrorAreEscaped) {
+    const std::string folder = shared() + "/\x1b]0;owned\x07\x1b[2J\x1b[31m";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    writeFile(folder + "/table.txt", "ACE#300\n#bad\n");
+    ASSERT_EQ(symlink((folder + "/table.txt").c_str(), table().c_str()), 0);
+    testing::internal::CaptureStderr();
+    loadHighScores(table().c_str());
+    ASSERT_TRUE(saveHighScores(table().c_str()));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_NE(said.find("\\x1b]0;owned\\x07\\x1b[2J\\x1b[31m/table.txt.bak"), std::string::npos)
+        << said;
 }

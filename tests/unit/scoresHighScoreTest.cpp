@@ -206,13 +206,13 @@ TEST_F(HighScoreFileOnDisk, AMissingFileGivesAnEmptyTableAndTheFirstSaveCreatesI
     EXPECT_EQ(dir.read("high_score.txt"), "ONE#42\n");
 }
 
-TEST_F(HighScoreFileOnDisk, SavingReplacesTheFileAndLeavesOnlyItsLockBeside) {
+TEST_F(HighScoreFileOnDisk, SavingReplacesTheFileAndLeavesNothingBeside) {
     dir.write("high_score.txt", "OLD#1\n");
     loadHighScores(dir.data("high_score.txt").c_str());
     insertHighScore("NEW", 9);
     ASSERT_TRUE(saveHighScores(dir.data("high_score.txt").c_str()));
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#9\nOLD#1\n");
-    EXPECT_EQ(dir.tableFiles(), (std::set<std::string>{"high_score.txt", "high_score.txt.lock"}));
+    EXPECT_EQ(dir.tableFiles(), std::set<std::string>{"high_score.txt"});
 }
 
 TEST_F(HighScoreFileOnDisk, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
@@ -254,18 +254,4 @@ TEST_F(HighScoreFileOnDisk, AFailedSaveLeavesTheOldFileAsItWas) {
     insertHighScore("LOST", 5);
     EXPECT_FALSE(saveHighScores(dir.data("blocker/high_score.txt").c_str()));
     EXPECT_EQ(dir.read("blocker"), "not a directory");
-}
-
-TEST_F(HighScoreFileOnDisk, AFailedRenameRemovesTheNewFile) {
-    // A directory beside the table blocks the backup's rename: the copy is made, then removed.
-    dir.write("high_score.txt", "ACE#300\n#bad\n");
-    mkdir(dir.data("high_score.txt.bak").c_str(), 0755);
-    loadHighScores(dir.data("high_score.txt").c_str());
-    insertHighScore("LOST", 5);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(saveHighScores(dir.data("high_score.txt").c_str()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
-    EXPECT_EQ(dir.read("high_score.txt"), "ACE#300\n#bad\n");
-    EXPECT_EQ(dir.tableFiles(), (std::set<std::string>{"high_score.txt", "high_score.txt.bak",
-                                                       "high_score.txt.lock"}));
 }

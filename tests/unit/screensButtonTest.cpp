@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/clips.h"
+#include "play/gameState.h"
 #include "screens/button.h"
-#include "shell/assets.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;

@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/gameOver.h"
 #include "screens/mainMenu.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/nameEntryKeys.h"
-#include "shell/window.h"
+#include "screens/nameEntryKeys.h"
+#include "system/window.h"
 #include "testData.h"
 #include "testSupport.h"
 

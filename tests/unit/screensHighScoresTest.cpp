@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "play/gameState.h"
 #include "scores/highScoreTable.h"
 #include "screens/fittedText.h"
 #include "screens/highScoreScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;
@@ -188,6 +188,30 @@ TEST_F(ScreensHighScoresTest, ANameIsDrawnAsItsBytesMean) {
               firstRowOf(TTF_RenderText_Solid(font, latin1.c_str(), textColor), 300));
     EXPECT_EQ(firstRowShown(broken, 300),
               firstRowOf(TTF_RenderText_Solid(font, broken.c_str(), textColor), 300));
+}
+
+// SDL_ttf reads U+FEFF and U+FFFE anywhere in a text as byte-order marks, and after U+FFFE draws
+// the rest of the row as boxes: the first is left out (it shows nothing anyway), the second is
+// drawn as the replacement character.
+TEST_F(ScreensHighScoresTest, NoCharacterOfANameTurnsTheRestOfItsRowIntoBoxes) {
+    const std::string kNoBreakSpace = "\xef\xbb\xbf";
+    const std::string kNonCharacter = "\xef\xbf\xbe";
+    const std::string kReplacement = "\xef\xbf\xbd";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ann" + kNoBreakSpace + "Lee", "AnnLee"},
+        {kNonCharacter + "Ann", kReplacement + "Ann"},
+        {"A" + kNoBreakSpace + kNonCharacter + "B", "A" + kReplacement + "B"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutByteOrderMarks(c.first), c.second);
+        std::vector<Uint32> shown = firstRowShown(c.first, 300);
+        EXPECT_EQ(shown, firstRowOf(TTF_RenderUTF8_Solid(font, c.second.c_str(), textColor), 300));
+        if (c.first.find(kNonCharacter) != std::string::npos) {
+            EXPECT_NE(shown,
+                      firstRowOf(TTF_RenderUTF8_Solid(font, c.first.c_str(), textColor), 300))
+                << "the font engine would draw the rest swapped";
+        }
+    }
 }
 
 TEST_F(ScreensHighScoresTest, ALongNameIsCutBeforeItsScoreAndATypedOneNeverIs) {

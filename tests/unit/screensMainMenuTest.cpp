@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
 #include "play/coin.h"
 #include "play/collision.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
@@ -13,11 +17,7 @@
 #include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/window.h"
+#include "system/window.h"
 #include "testData.h"
 #include "testSupport.h"
 

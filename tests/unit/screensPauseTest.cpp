@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "app/mainLoop.h"
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/sound.h"
+#include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/runTimer.h"
 #include "screens/centring.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
-#include "shell/assets.h"
-#include "shell/captions.h"
-#include "shell/clips.h"
-#include "shell/gameState.h"
-#include "shell/mainLoop.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "system/pixelRow.h"
+#include "system/window.h"
 #include "testSupport.h"
 
 using testing_support::makeSheet;
@@ -39,8 +40,7 @@ std::vector<Uint8> silence(22050 * 4 * 10);
 void paintRamps(SDL_Surface* surface, bool alongY) {
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
-        Uint32* row =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint32* row = pixelRow(surface, y);
         for (int x = 0; x < surface->w; ++x) {
             int v = (alongY ? y : x) % 256;
             row[x] =
@@ -244,8 +244,7 @@ TEST_F(ScreensPauseTest, TheFadeEndsExactlyOnTheMenuBackground) {
         int off = 0;
         SDL_LockSurface(menuBackground);
         for (int y = 0; y < kScreenHeight; ++y) {
-            const Uint32* sky = reinterpret_cast<const Uint32*>(
-                static_cast<const Uint8*>(menuBackground->pixels) + y * menuBackground->pitch);
+            const Uint32* sky = pixelRow(menuBackground, y);
             for (int x = 0; x < kScreenWidth; ++x) {
                 bool drawnOver = covers(caption, x, y) || covers(backButton.box, x, y);
                 off += !drawnOver && shown[static_cast<size_t>(y * kScreenWidth + x)] != sky[x];

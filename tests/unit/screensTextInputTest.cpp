@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "play/gameState.h"
 #include "screens/textInput.h"
-#include "shell/gameState.h"
 #include "testSupport.h"
 
 using testing_support::setKeyEvent;

@@ -1,0 +1,308 @@
+// Start-up, the main loop's pass with its dispatch by game state, and the way out.
+#include "app/mainLoop.h"
+
+#include <SDL_ttf.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "media/assets.h"
+#include "media/captions.h"
+#include "media/clips.h"
+#include "media/collisionMask.h"
+#include "media/sound.h"
+#include "play/gameState.h"
+#include "play/player.h"
+#include "play/playerSlots.h"
+#include "play/runTimer.h"
+#include "scores/highScoreFile.h"
+#include "screens/button.h"
+#include "screens/gameOver.h"
+#include "screens/highScoreScreen.h"
+#include "screens/mainMenu.h"
+#include "screens/pauseScreen.h"
+#include "screens/playScreen.h"
+#include "system/clock.h"
+#include "system/platform.h"
+#include "system/present.h"
+#include "system/rendererChoice.h"
+
+// Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
+// which need no timer subsystem, whose thread would wake a thousand times a second for timers the
+// game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
+// subsystems would probe the mounts and the input devices at every start for nothing.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
+
+// One line on standard error naming what failed and SDL's reason; the only text the game prints.
+static bool reportFailure(const char* what) {
+    std::fprintf(stderr, "nubelora: %s: %s\n", what, SDL_GetError());
+    return false;
+}
+
+// Without an X display, SDL falls back to drawing text art in the terminal (the classic library)
+// or to drawing nowhere (sdl12-compat), and the game would run on unseen for ever. A player who
+// named a video driver gets that one.
+static bool reportNoDisplay() {
+    std::fprintf(stderr, "nubelora: cannot open the window: no display (%s)\n",
+                 noDisplayReason(std::getenv("DISPLAY")).c_str());
+    return false;
+}
+
+static bool startVideo() {
+    static constexpr int kDriverNameBytes = 64;
+    bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (SDL_Init(kLibrarySystems) == -1) {
+        return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
+    }
+    char name[kDriverNameBytes];
+    if (!driverChosen && !drawsAWindow(SDL_VideoDriverName(name, sizeof name))) {
+        SDL_Quit(); // gives the terminal back from the text-art driver
+        return reportNoDisplay();
+    }
+    return true;
+}
+
+static bool startLibraries() {
+    chooseRenderer(hasGraphicsDevice());
+    if (!startVideo()) {
+        return false;
+    }
+    if (TTF_Init() == -1) {
+        return reportFailure("cannot start the font engine");
+    }
+    if (!openSound()) {
+        return reportFailure("cannot open the sound mixer");
+    }
+    return true;
+}
+
+// The window shows the sky at once, before the pictures load: the player sees the game open
+// instead of an empty window while the assets are decoded.
+static void showFirstFrame() {
+    static constexpr Uint8 kSkyRed = 122, kSkyGreen = 186, kSkyBlue = 241;
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kSkyRed, kSkyGreen, kSkyBlue));
+    presentScreen(screen);
+}
+
+static bool loadEverything(Shell& shell) {
+    shell.nameField.create();
+    if (!loadFiles()) {
+        shell.nameField.destroy();
+        return reportFailure("start-up");
+    }
+    loadHighScores();
+    setClips();
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.player.picture = slot.sheet;
+    }
+    if (!renderCaptions()) {
+        shell.nameField.destroy();
+        return reportFailure("start-up");
+    }
+    return true;
+}
+
+// Pictures are the game's large blocks, and loading frees many of them (each decoded file, each
+// picture's plain pixels once encoded). Each free would otherwise raise glibc's threshold for
+// mapping a block apart, so later pictures would land in the heap and stay there once freed; a
+// fixed threshold gives every freed picture back to the system.
+static void giveFreedPicturesBack() {
+#ifdef __GLIBC__
+    static constexpr int kLargeBlockBytes = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
+bool startUp(Shell& shell) {
+    giveFreedPicturesBack();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    shell.quitRequested = false;
+    if (!startLibraries()) {
+        return false;
+    }
+    shell.display = setUpWindow();
+    if (!shell.display.videoOk) {
+        return reportFailure("cannot open the window");
+    }
+    showFirstFrame();
+    if (!loadEverything(shell)) {
+        return false;
+    }
+    gameState = STATE_MENU;
+    shell.frameStart = gameTicks(); // the first pass follows start-up at once
+    return true;
+}
+
+// What each screen does with one event and once a frame.
+struct ScreenSteps {
+    void (*handle)(Shell& shell);
+    void (*draw)(Shell& shell);
+};
+
+// The table names every screen's own two steps. Most take nothing; the name-entry screens are
+// given the one name field the shell keeps for the whole run.
+template <void (*step)()> static void run(Shell&) {
+    step();
+}
+template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
+    step(shell.nameField);
+}
+
+static void ignoreEvent(Shell&) {}
+static void requestQuit(Shell& shell) {
+    shell.quitRequested = true;
+}
+
+static const ScreenSteps kScreens[kStateCount] = {
+    /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
+    /* STATE_PLAY */ {run<handlePlayEvent>, run<playScreenFrame>},
+    /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
+    // Never shown: its first drawing decides whose name entry comes first. Keys already go to
+    // player 1's entry.
+    /* STATE_GAME_OVER */
+    {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
+    /* STATE_HIGH_SCORES */ {run<handleHighScoresEvent>, run<showHighScores>},
+    /* STATE_QUIT */ {ignoreEvent, requestQuit},
+    /* STATE_ENTRY_P1 */ {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P2 */ {runOnNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
+};
+
+static const ScreenSteps& currentScreen() {
+    return kScreens[gameState];
+}
+
+// Shows what screen holds; a window that could not show it ends the game.
+static void showFrame(DisplayStatus& display) {
+    int shown = presentScreen(screen);
+    if (shown == -1) {
+        display.videoOk = false;
+    } else if (shown == kFrameLost) {
+        // The next frame goes on a new surface, blank: a pause draws its picture on it again.
+        keepPauseThroughNewWindow();
+    }
+}
+
+// F11 and expose belong to the window, whatever the screen; a refused mode ends the game.
+static void handleWindowEvent(DisplayStatus& display) {
+    if (!display.videoOk) {
+        return;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+        // The new window starts black; a pause draws its picture on it again.
+        keepPauseThroughNewWindow();
+        toggleFullscreen(display);
+    } else if (event.type == SDL_VIDEOEXPOSE) {
+        showFrame(display);
+    }
+}
+
+static void dispatchEvents(Shell& shell) {
+    while (SDL_PollEvent(&event)) {
+        handleWindowEvent(shell.display);
+        if (event.type == SDL_QUIT) {
+            gameState = STATE_QUIT;
+        }
+        notePointerEvent();
+        currentScreen().handle(shell);
+    }
+}
+
+// Sleeping out the rest of the frame keeps the game at 30 frames a second without spinning.
+static void sleepOutFrame(Uint32 frameStart) {
+    Uint32 spent = gameTicks() - frameStart;
+    if (spent < kFramePeriodMs) {
+        gameDelay(kFramePeriodMs - spent);
+    }
+}
+
+// Time the game did not run (stopped with Ctrl-Z, a laptop asleep) is not flown: the run
+// timers, and with them the immunity and the difficulty ramp, skip it as if paused.
+static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
+    Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.skip(unrun);
+    }
+}
+
+PassResult runMainLoopPass(Shell& shell) {
+    Uint32 lastPassStart = shell.frameStart;
+    shell.frameStart = gameTicks();
+    skipUnrunTime(lastPassStart, shell.frameStart);
+    dispatchEvents(shell);
+    if (!shell.display.videoOk) {
+        return PassResult::Failed;
+    }
+    retryWaitingSave(shell.frameStart);
+    if (keepDrawingSurface(screen)) {
+        keepPauseThroughNewWindow();
+    }
+    currentScreen().draw(shell);
+    showFrame(shell.display);
+    if (!shell.display.videoOk) {
+        return PassResult::Failed;
+    }
+    sleepOutFrame(shell.frameStart);
+    return shell.quitRequested ? PassResult::Quit : PassResult::Continue;
+}
+
+// Every way out ends here, in this order: on sdl12-compat SDL 2's sound thread would otherwise
+// still be mixing while the process tears itself down, and now and then it crashed there instead
+// of ending with the game's result. The window surface is let go before SDL_Quit closes it.
+static void stopLibraries() {
+    TTF_Quit();
+    closeSound();
+    forgetDirectWindow();
+    SDL_Quit();
+}
+
+void shutDown(Shell& shell) {
+    freeMenuButtons();
+    freePauseScreen();
+    freeCollisionMasks();
+    saveHighScores();
+    cleanUp();
+    shell.nameField.destroy();
+    stopLibraries();
+    // Only once the window has gone: a game that holds the lock costs this one no frozen window.
+    finishSaving();
+}
+
+// The run as the frames see it: in a browser they go on after runGame has returned.
+struct GameRun {
+    Shell shell;
+    int result;
+};
+
+// One frame; false once the game has ended, with the process result in the run.
+static bool playOnePass(void* context) {
+    GameRun& run = *static_cast<GameRun*>(context);
+    PassResult result = runMainLoopPass(run.shell);
+    if (result == PassResult::Quit) {
+        shutDown(run.shell);
+        run.result = 0;
+        return false;
+    }
+    // A failed run frees none of the game's own pictures or sounds: the process ends at once.
+    if (result == PassResult::Failed) {
+        reportFailure("the display failed");
+        run.shell.nameField.destroy();
+        stopLibraries();
+        run.result = 1;
+        return false;
+    }
+    return true;
+}
+
+int runGame() {
+    static GameRun run{};
+    if (!startUp(run.shell)) {
+        stopLibraries();
+        return 1;
+    }
+    runEveryFrame(playOnePass, &run);
+    return run.result;
+}

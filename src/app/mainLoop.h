@@ -1,0 +1,27 @@
+// The entry point's work: start-up, one pass of the main loop, and the way out.
+#pragma once
+
+#include "screens/textInput.h"
+#include "system/window.h"
+
+constexpr Uint32 kFramePeriodMs = 33;
+
+// What the entry point keeps for the whole run.
+struct Shell {
+    DisplayStatus display;
+    bool quitRequested;
+    Uint32 frameStart;
+    TextInput nameField;
+};
+
+enum class PassResult { Continue, Quit, Failed };
+
+// Brings up SDL, the window and every asset; false after printing one line naming the failure.
+bool startUp(Shell& shell);
+// Polls and dispatches every queued event, draws the state's frame, flips and sleeps.
+PassResult runMainLoopPass(Shell& shell);
+// Leaves after a normal quit: saves the table, releases everything.
+void shutDown(Shell& shell);
+// The whole game: returns the process result, 0 after a normal quit, 1 after a failure. In a
+// browser it returns once the frames are under way, with 0.
+int runGame();

@@ -1,0 +1,63 @@
+// The mixer: its opening and closing, and the game's every start and stop of a sound.
+#include "media/sound.h"
+
+#include <cstdlib>
+
+#include "media/assets.h"
+
+// The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
+// them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through
+// sdl12-compat that conversion writes past the end of SDL_mixer's buffer.
+static constexpr int kMixerRate = 22050;
+static constexpr int kMixerChannels = 2;
+static constexpr int kMixerChunkSamples = 4096;
+
+static bool openMixer() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+           Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
+}
+
+bool openSound() {
+    if (openMixer()) {
+        return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return openMixer();
+}
+
+void closeSound() {
+    Mix_CloseAudio();
+}
+
+void playSoundOnce(int channel, Mix_Chunk* sound) {
+    Mix_PlayChannelTimed(channel, sound, kPlayOnce, kNoTimeLimit);
+}
+
+void playClickSound() {
+    playSoundOnce(kAnyFreeChannel, clickSound);
+}
+
+void keepMusicPlaying() {
+    if (Mix_PlayingMusic() == 0) {
+        Mix_PlayMusic(backgroundMusic, kLoopForever);
+    }
+}
+
+void stopMusic() {
+    if (Mix_PlayingMusic() == 1) {
+        Mix_HaltMusic();
+    }
+}
+
+void keepAmbienceLooping() {
+    if (Mix_Playing(kAmbienceChannel) == 0) {
+        Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
+    }
+}
+
+void silenceAmbience() {
+    if (Mix_Playing(kAmbienceChannel) != 0) {
+        Mix_HaltChannel(kAmbienceChannel);
+    }
+}

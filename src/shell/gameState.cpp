@@ -1,5 +1,0 @@
-// The state that says which screen is shown, and the shared event record.
-#include "shell/gameState.h"
-
-GameState gameState = STATE_MENU;
-SDL_Event event;

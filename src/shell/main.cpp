@@ -1,6 +1,0 @@
-// Nubelora's entry point: SDLmain calls it; everything else lives in the game library.
-#include "shell/mainLoop.h"
-
-int main(int, char**) {
-    return runGame();
-}

@@ -1,0 +1,36 @@
+// What differs between the desktop game and the same game in a web browser, in one place: who
+// drives the frames, how long a frame sleeps, white as the transparent colour, the held keys and
+// keeping saved files. Each build links the one implementation for its platform.
+#pragma once
+
+#include <SDL.h>
+
+// Calls pass once a frame until it returns false. On the desktop it returns when pass does; in a
+// browser it returns at once and the browser goes on calling pass, at 30 frames a second.
+void runEveryFrame(bool (*pass)(void* context), void* context);
+// Sleeps out the rest of a frame: the desktop game sleeps, a browser paces the frames itself.
+void sleepMs(Uint32 ms);
+// White is the transparent colour of every picture and of the window's icon: decided here alone.
+constexpr Uint8 kClearRed = 255, kClearGreen = 255, kClearBlue = 255;
+// The transparent colour as a raw pixel of the format.
+inline Uint32 clearColour(const SDL_PixelFormat* format) {
+    return SDL_MapRGB(format, kClearRed, kClearGreen, kClearBlue);
+}
+// Converts a loaded picture to the screen's format with white as its transparent colour; null on
+// failure. The loaded picture is left to the caller.
+SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded);
+// A second surface of a picture made by convertWithWhiteClear, its own alpha apart, and keyed
+// whether or not it shows white; null on failure.
+SDL_Surface* copyWithWhiteClear(SDL_Surface* original);
+// Whether a raw pixel of a picture made by convertWithWhiteClear is one that is never drawn.
+bool isClearPixel(const SDL_PixelFormat* format, Uint32 raw);
+// Whether a picture has a colour key, and which: in a browser white is alpha and nothing is keyed.
+bool colourKey(const SDL_Surface* picture, Uint32* key);
+// SDL_SetAlpha, remembered: a browser's SDL keeps a picture's alpha where C cannot read it.
+int setSurfaceAlpha(SDL_Surface* picture, Uint32 flags, Uint8 alpha);
+// Whether a picture is drawn with its per-surface alpha, and that alpha, as last set.
+bool surfaceAlpha(const SDL_Surface* picture, Uint8* alpha);
+// The pressed state of every key, indexed by key symbol; count is set to the array's length.
+const Uint8* heldKeys(int* count);
+// Makes the files written so far outlast the program: a browser keeps them only once asked.
+void keepWrittenFiles();

@@ -1,0 +1,127 @@
+// The browser's side of the platform seam: the page drives the frames, pictures carry white as
+// alpha (a browser's SDL has no colour keys), and saved files go to the page's IndexedDB.
+#include "system/platform.h"
+
+#include <algorithm>
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "system/pixelRow.h"
+
+static constexpr int kFramesPerSecond = 30;
+static constexpr Uint32 kAlphaShift = 24;
+
+// A browser's C library starts with a umask of 0777: every file the game made would have no
+// permission bits at all, and the high-score table, saved "successfully", could never be read
+// again. A desktop session's usual mask is set before anything is written.
+static constexpr mode_t kDesktopMask = 022;
+static const mode_t startingMask = umask(kDesktopMask);
+
+static bool (*framePass)(void*) = nullptr;
+static void* frameContext = nullptr;
+
+// The page may show something once the game has ended (EXIT, or a display that failed).
+static void runOneFrame() {
+    if (!framePass(frameContext)) {
+        emscripten_cancel_main_loop();
+        EM_ASM(if (Module.onGameEnded) Module.onGameEnded(););
+    }
+}
+
+void runEveryFrame(bool (*pass)(void* context), void* context) {
+    framePass = pass;
+    frameContext = context;
+    // Not simulating an endless loop: start-up's caller returns and the page stays responsive.
+    emscripten_set_main_loop(runOneFrame, kFramesPerSecond, 0);
+}
+
+// The browser calls the next frame when it is due; sleeping on its main thread would stop the
+// page.
+void sleepMs(Uint32) {}
+
+static bool isWhite(const Uint8* rgba) {
+    return rgba[0] == kClearRed && rgba[1] == kClearGreen && rgba[2] == kClearBlue;
+}
+
+// A browser's surfaces are canvases: a lock copies their pixels out as RGBA bytes, the unlock
+// copies them back.
+static void clearWhitePixels(SDL_Surface* picture) {
+    static constexpr int kBytesPerPixel = 4;
+    static constexpr int kAlphaByte = 3;
+    if (SDL_LockSurface(picture) != 0) {
+        return;
+    }
+    for (int y = 0; y < picture->h; ++y) {
+        Uint8* row = reinterpret_cast<Uint8*>(pixelRow(picture, y));
+        for (int x = 0; x < picture->w; ++x) {
+            Uint8* pixel = row + x * kBytesPerPixel;
+            if (isWhite(pixel)) {
+                pixel[kAlphaByte] = SDL_ALPHA_TRANSPARENT;
+            }
+        }
+    }
+    SDL_UnlockSurface(picture);
+}
+
+SDL_Surface* convertWithWhiteClear(SDL_Surface* loaded) {
+    SDL_Surface* converted = SDL_DisplayFormatAlpha(loaded);
+    if (converted != nullptr) {
+        clearWhitePixels(converted);
+    }
+    return converted;
+}
+
+// The copy's pixels carry their white as alpha already.
+SDL_Surface* copyWithWhiteClear(SDL_Surface* original) {
+    return SDL_ConvertSurface(original, original->format, SDL_SWSURFACE);
+}
+
+bool isClearPixel(const SDL_PixelFormat*, Uint32 raw) {
+    return (raw >> kAlphaShift) == SDL_ALPHA_TRANSPARENT;
+}
+
+bool colourKey(const SDL_Surface*, Uint32* key) {
+    *key = 0;
+    return false;
+}
+
+struct KeptAlpha {
+    const SDL_Surface* picture;
+    bool on;
+    Uint8 alpha;
+};
+// The few pictures the game ever fades, each as it was last set.
+static std::vector<KeptAlpha> keptAlphas;
+
+int setSurfaceAlpha(SDL_Surface* picture, Uint32 flags, Uint8 alpha) {
+    KeptAlpha kept{picture, (flags & SDL_SRCALPHA) != 0, alpha};
+    auto same = std::find_if(keptAlphas.begin(), keptAlphas.end(),
+                             [&](const KeptAlpha& k) { return k.picture == picture; });
+    if (same == keptAlphas.end()) {
+        keptAlphas.push_back(kept);
+    } else {
+        *same = kept;
+    }
+    return SDL_SetAlpha(picture, flags, alpha);
+}
+
+bool surfaceAlpha(const SDL_Surface* picture, Uint8* alpha) {
+    for (const KeptAlpha& kept : keptAlphas) {
+        if (kept.picture == picture) {
+            *alpha = kept.alpha;
+            return kept.on;
+        }
+    }
+    *alpha = SDL_ALPHA_OPAQUE;
+    return false;
+}
+
+const Uint8* heldKeys(int* count) {
+    return SDL_GetKeyboardState(count);
+}
+
+// The page mounts data/'s kept files on IndexedDB; writing them out there is its business.
+void keepWrittenFiles() {
+    EM_ASM(if (Module.keepFiles) Module.keepFiles(););
+}

@@ -1,0 +1,236 @@
+// Shows each drawn frame in the window, cheaply on sdl12-compat's software path too.
+//
+// On sdl12-compat, SDL_Flip converts the whole frame into an ARGB texture, clears SDL 2's window
+// surface and converts the texture back onto it, two scalar passes over every pixel that cost
+// several times the game's own drawing. When the window surface already has the screen's size
+// and pixel format, the game draws each frame straight into it and SDL 2's own window update
+// shows it, as the classic library draws into X's shared memory: even a plain copy of the frame
+// into the window cost a fifth of the game's time there. The classic library runs no SDL 2
+// video, so there SDL_Flip is all there is.
+//
+// SDL 2 gives a window a new surface only after the window has changed size, and then lets the
+// old one go. It says so with an SDL_WINDOWEVENT_SIZE_CHANGED while the game polls its events: a
+// watch on SDL 2's events notes it, and before the next frame is drawn the game looks for the
+// window's new surface (or draws on the video surface and flips). So no frame is ever drawn on
+// memory SDL 2 has let go, even when a new surface lands where the old one stood.
+#include "system/present.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// SDL 2's SDL_RendererInfo, as its stable ABI lays it out.
+
+constexpr int kMaxTextureFormats = 16;
+struct Sdl2RendererInfo {
+    const char* name;
+    Uint32 flags;
+    Uint32 textureFormatCount;
+    Uint32 textureFormats[kMaxTextureFormats];
+    int maxTextureWidth, maxTextureHeight;
+};
+
+// SDL_PIXELFORMAT_RGB888 (32-bit XRGB) and SDL_RENDERER_SOFTWARE, from SDL 2's headers.
+constexpr Uint32 kSdl2Xrgb8888 = 0x16161804;
+constexpr Uint32 kSdl2SoftwareRenderer = 0x00000001;
+constexpr Uint32 kXrgbRed = 0x00FF0000, kXrgbGreen = 0x0000FF00, kXrgbBlue = 0x000000FF;
+constexpr int kXrgbBitsPerPixel = 32;
+// sdl12-compat keeps one window; a new mode may replace it, and SDL 2 numbers windows from 1.
+constexpr Uint32 kWindowIdsSearched = 256;
+
+struct Sdl2Calls {
+    const char* (*currentVideoDriver)();
+    void* (*getWindowFromId)(Uint32);
+    void (*getWindowSize)(void*, int*, int*);
+    Uint32 (*getWindowPixelFormat)(void*);
+    void* (*getRenderer)(void*);
+    int (*getRendererInfo)(void*, Sdl2RendererInfo*);
+    Sdl2Surface* (*getWindowSurface)(void*);
+    int (*updateWindowSurface)(void*);
+    void (*addEventWatch)(int (*)(void*, void*), void*);
+    void (*delEventWatch)(int (*)(void*, void*), void*);
+};
+
+// The head of SDL 2's SDL_WindowEvent and the numbers that tell a window's change of size, from
+// SDL 2's headers.
+struct Sdl2WindowEvent {
+    Uint32 type;
+    Uint32 timestamp;
+    Uint32 windowId;
+    Uint8 event;
+};
+constexpr Uint32 kSdl2WindowEvent = 0x200;
+constexpr Uint8 kSdl2SizeChanged = 6;
+
+// The window by its number, looked up each frame: a window SDL 2 has since closed (SDL_Quit, a
+// new mode) is then no longer found, where a kept pointer would be left dangling.
+struct DirectWindow {
+    Sdl2Calls calls;
+    Uint32 id;          // 0: the frames are drawn on the video surface and SDL_Flip shows them
+    SDL_Surface* video; // what SDL_SetVideoMode gave
+    SDL_Surface* frame; // SDL 1.2's view of the window surface, while id is not 0
+    bool resized;       // the window changed size since the view was made: the view is stale
+};
+
+DirectWindow direct{};
+
+// SDL 2 as sdl12-compat loaded it; RTLD_NOLOAD never brings in a library that is not there.
+constexpr const char* kSdl2Library = "libSDL2-2.0.so.0";
+
+template <typename Call> bool lookUp(void* library, Call& call, const char* name) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// SDL 2 may be loaded beside the classic library too (some of SDL_mixer's decoders use it), but
+// its video runs only under sdl12-compat: the game itself never starts it.
+bool lookUpSdl2Video(Sdl2Calls& calls) {
+    // Held open once found, so SDL 2 stays mapped for as long as the game may call it.
+    static void* sdl2 = nullptr;
+    if (sdl2 == nullptr) {
+        sdl2 = dlopen(kSdl2Library, RTLD_LAZY | RTLD_NOLOAD);
+    }
+    if (sdl2 == nullptr) {
+        return false;
+    }
+    return lookUp(sdl2, calls.currentVideoDriver, "SDL_GetCurrentVideoDriver") &&
+           calls.currentVideoDriver() != nullptr &&
+           lookUp(sdl2, calls.getWindowFromId, "SDL_GetWindowFromID") &&
+           lookUp(sdl2, calls.getWindowSize, "SDL_GetWindowSize") &&
+           lookUp(sdl2, calls.getWindowPixelFormat, "SDL_GetWindowPixelFormat") &&
+           lookUp(sdl2, calls.getRenderer, "SDL_GetRenderer") &&
+           lookUp(sdl2, calls.getRendererInfo, "SDL_GetRendererInfo") &&
+           lookUp(sdl2, calls.getWindowSurface, "SDL_GetWindowSurface") &&
+           lookUp(sdl2, calls.updateWindowSurface, "SDL_UpdateWindowSurface") &&
+           lookUp(sdl2, calls.addEventWatch, "SDL_AddEventWatch") &&
+           lookUp(sdl2, calls.delEventWatch, "SDL_DelEventWatch");
+}
+
+bool isXrgb(const SDL_Surface* screen) {
+    const SDL_PixelFormat* format = screen->format;
+    return format->BitsPerPixel == kXrgbBitsPerPixel && format->Rmask == kXrgbRed &&
+           format->Gmask == kXrgbGreen && format->Bmask == kXrgbBlue;
+}
+
+// A renderer on the GPU draws its window itself (and a window surface beside it is not allowed):
+// only SDL 2's software renderer shows what the window surface holds.
+bool drawsInSoftware(const Sdl2Calls& calls, void* window) {
+    void* renderer = calls.getRenderer(window);
+    Sdl2RendererInfo info{};
+    return renderer != nullptr && calls.getRendererInfo(renderer, &info) == 0 &&
+           (info.flags & kSdl2SoftwareRenderer) != 0;
+}
+
+// A window of another size is a scaled one (fullscreen on sdl12-compat fills the screen): SDL 2
+// scales it, so it keeps SDL_Flip.
+bool showsScreenAsIs(const Sdl2Calls& calls, void* window, const SDL_Surface* screen) {
+    int w = 0, h = 0;
+    calls.getWindowSize(window, &w, &h);
+    return w == screen->w && h == screen->h &&
+           calls.getWindowPixelFormat(window) == kSdl2Xrgb8888 && drawsInSoftware(calls, window);
+}
+
+// An SDL 1.2 surface over the pixels of the window's surface, drawn on as the screen.
+SDL_Surface* viewOf(const Sdl2Surface* target) {
+    return SDL_CreateRGBSurfaceFrom(target->pixels, target->w, target->h, kXrgbBitsPerPixel,
+                                    target->pitch, kXrgbRed, kXrgbGreen, kXrgbBlue, 0);
+}
+
+bool fitsScreen(const Sdl2Surface* target, const SDL_Surface* video) {
+    return target != nullptr && target->pixels != nullptr && target->w == video->w &&
+           target->h == video->h;
+}
+
+// Called by SDL 2 with each event as it is queued, on the thread that polls them.
+int noteResize(void*, void* event) {
+    const auto* windowEvent = static_cast<const Sdl2WindowEvent*>(event);
+    if (windowEvent->type == kSdl2WindowEvent && windowEvent->windowId == direct.id &&
+        windowEvent->event == kSdl2SizeChanged) {
+        direct.resized = true;
+    }
+    return 0;
+}
+
+// The window the frames can be drawn straight into, and a view of its surface; false if none.
+bool drawStraightInto(void* window, Uint32 id) {
+    if (!showsScreenAsIs(direct.calls, window, direct.video)) {
+        return false;
+    }
+    Sdl2Surface* target = direct.calls.getWindowSurface(window);
+    if (!fitsScreen(target, direct.video)) {
+        return false;
+    }
+    direct.frame = viewOf(target);
+    if (direct.frame == nullptr) {
+        return false;
+    }
+    direct.id = id;
+    direct.resized = false;
+    direct.calls.addEventWatch(noteResize, nullptr);
+    return true;
+}
+
+// Whether the view is still of the window's surface, and the window shows it as it is.
+bool viewStillShown(void* window) {
+    return !direct.resized && window != nullptr &&
+           showsScreenAsIs(direct.calls, window, direct.video);
+}
+
+} // namespace
+
+void forgetDirectWindow() {
+    if (direct.id != 0) {
+        direct.calls.delEventWatch(noteResize, nullptr);
+    }
+    SDL_FreeSurface(direct.frame); // a view: the pixels stay SDL 2's
+    direct.frame = nullptr;
+    direct.id = 0;
+}
+
+SDL_Surface* findDirectWindow(SDL_Surface* video) {
+    forgetDirectWindow();
+    direct.video = video;
+    if (video == nullptr || !isXrgb(video) || !lookUpSdl2Video(direct.calls)) {
+        return video;
+    }
+    for (Uint32 id = 1; id <= kWindowIdsSearched; ++id) {
+        void* window = direct.calls.getWindowFromId(id);
+        if (window != nullptr && drawStraightInto(window, id)) {
+            return direct.frame;
+        }
+    }
+    return video;
+}
+
+bool presentsDirectly() {
+    return direct.id != 0;
+}
+
+bool keepDrawingSurface(SDL_Surface*& screen) {
+    if (direct.id == 0 || viewStillShown(direct.calls.getWindowFromId(direct.id))) {
+        return false;
+    }
+    screen = findDirectWindow(direct.video);
+    return true;
+}
+
+int presentScreen(SDL_Surface*& screen) {
+    if (direct.id != 0 && screen != direct.frame) {
+        forgetDirectWindow(); // a mode set without looking for its window again
+    }
+    if (direct.id == 0) {
+        return SDL_Flip(screen);
+    }
+    if (keepDrawingSurface(screen)) {
+        // The window changed under the game: this frame is lost, and the next is drawn wherever
+        // the window now takes it, or on the video surface and flipped.
+        return kFrameLost;
+    }
+    if (direct.calls.updateWindowSurface(direct.calls.getWindowFromId(direct.id)) != 0) {
+        // SDL 2 would not show its own window: SDL 1.2's way from now on.
+        forgetDirectWindow();
+        screen = direct.video;
+        return kFrameLost;
+    }
+    return 0;
+}

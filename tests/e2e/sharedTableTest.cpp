@@ -1,0 +1,243 @@
+// The high-score table shared as players use it, in the real window: two players who are not
+// root saving into one group table through links, and a game whose window keeps drawing while
+// another game holds the table's lock through a whole name entry.
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gameSteps.h"
+#include "screenShots.h"
+#include "testSupport.h"
+#include "xSession.h"
+
+using namespace e2e;
+using testing_support::ScratchGameDir;
+using testing_support::XGame;
+using testing_support::XPlayer;
+
+namespace {
+
+constexpr int kGamesGroup = 60; // Debian's group "games"
+// A save the lock held back is tried again every quarter of a second.
+constexpr int kSavedAfterReleaseMs = 5000;
+// Far above any frame on a loaded machine, far below the five seconds a save once froze for.
+constexpr long long kLongestAllowedGapMs = 1500;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Holds the lock on the table from another process, as a game stopped with Ctrl-Z would.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(release_), 0);
+        holder_ = fork();
+        if (holder_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open(path.c_str(), O_RDONLY);
+            char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            (void)!read(release_[0], &c, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char c = 'n';
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y') << "the other game could not take the lock";
+        close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (holder_ > 0) {
+            close(release_[1]);
+            waitpid(holder_, nullptr, 0);
+            holder_ = -1;
+        }
+    }
+
+  private:
+    pid_t holder_ = -1;
+    int release_[2];
+};
+
+// The longest gap between two event polls that ended between fromMs and toMs.
+long long longestGap(const std::string& log, long long fromMs, long long toMs) {
+    std::istringstream in(readFile(log));
+    long long longest = 0;
+    for (long long endMs, gapMs; in >> endMs >> gapMs;) {
+        if (endMs >= fromMs && endMs <= toMs) {
+            longest = std::max(longest, gapMs);
+        }
+    }
+    return longest;
+}
+
+class SharedTablePlayerGame : public ::testing::Test {
+  protected:
+    GameLook look;
+
+    // From the menu through a one-player game to its name entry, then the name and Enter, until
+    // the high-score screen shows; then EXIT. Returns whether every step showed.
+    bool playAndEnter(XGame& game, const std::string& name,
+                      const std::function<void()>& beforeEnter = {},
+                      const std::function<void()>& afterTable = {});
+};
+
+bool SharedTablePlayerGame::playAndEnter(XGame& game, const std::string& name,
+                                         const std::function<void()>& beforeEnter,
+                                         const std::function<void()>& afterTable) {
+    if (!game.started() || !reachMenu(game, look, "") ||
+        !chooseMode(game, look, kOnePlayerArea, "")) {
+        ADD_FAILURE() << "no game started from the menu";
+        return false;
+    }
+    Pilot pilot(game, "Up", "Down", "Right");
+    Picture over = game.waitForScreen([&](SDL_Surface* s) { return isOnePlayerGameOver(look, s); },
+                                      kOnePlayerGameTimeoutMs, [&] { pilot.steer(); });
+    pilot.letGo();
+    if (over == nullptr) {
+        ADD_FAILURE() << "the game did not end";
+        return false;
+    }
+    if (beforeEnter) {
+        beforeEnter();
+    }
+    if (enterName(game, look, name, isOnePlayerGameOver, "") == nullptr) {
+        return false;
+    }
+    game.key("Return");
+    if (game.waitForScreen([&](SDL_Surface* s) { return isHighScores(look, s); },
+                           kScreenTimeoutMs) == nullptr) {
+        ADD_FAILURE() << "Enter did not show the high scores";
+        return false;
+    }
+    if (afterTable) {
+        afterTable();
+    }
+    game.key("Return");
+    if (!reachMenu(game, look, "")) {
+        ADD_FAILURE() << "no menu after the table";
+        return false;
+    }
+    game.clickAt(kExitX, kExitY);
+    EXPECT_EQ(game.waitExit(kExitTimeoutMs), 0);
+    return true;
+}
+
+} // namespace
+
+// Two players of the group games, each with a link in their own data/ to one 0660 table in a
+// directory without setgid, the first with umask 077 and the second with 027, play and save in
+// turn: both entries are kept, the table keeps its group and mode, nothing is left beside it,
+// and neither game has anything to say.
+TEST_F(SharedTablePlayerGame, TwoPlayersWhoAreNotRootShareOneGroupTable) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to play as two other users";
+    }
+    ASSERT_TRUE(look.loaded());
+    ScratchGameDir shared;
+    ASSERT_EQ(chmod(shared.root.c_str(), 0755), 0);
+    const std::string scores = shared.root + "/scores";
+    const std::string table = scores + "/table.txt";
+    ASSERT_EQ(mkdir(scores.c_str(), 0770), 0);
+    ASSERT_EQ(chown(scores.c_str(), 0, kGamesGroup), 0);
+    ASSERT_EQ(chmod(scores.c_str(), 0770), 0); // the group's to write in, without setgid
+    std::ofstream(table) << "Kestrel#900000\n";
+    ASSERT_EQ(chown(table.c_str(), 0, kGamesGroup), 0);
+    ASSERT_EQ(chmod(table.c_str(), 0660), 0);
+
+    struct Turn {
+        XPlayer player;
+        const char* name;
+    };
+    const Turn turns[] = {{{1, 1, std::to_string(kGamesGroup), 077, ""}, "Ann"},
+                          {{2, 2, std::to_string(kGamesGroup), 027, ""}, "Ben"}};
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        ScratchGameDir home;
+        ASSERT_EQ(chmod(home.root.c_str(), 0755), 0);
+        ASSERT_EQ(chown((home.root + "/data").c_str(), turn.player.uid, turn.player.gid), 0);
+        home.remove("high_score.txt");
+        ASSERT_EQ(symlink(table.c_str(), home.data("high_score.txt").c_str()), 0);
+        XPlayer player = turn.player;
+        player.errorFile = shared.root + "/stderr-" + turn.name + ".txt";
+        XGame game(home.root, {}, {}, player);
+        ASSERT_TRUE(playAndEnter(game, turn.name));
+        EXPECT_EQ(readFile(player.errorFile), "") << "the game had something to say";
+        EXPECT_NE(readFile(table).find(std::string(turn.name) + "#"), std::string::npos)
+            << readFile(table);
+    }
+    std::string saved = readFile(table);
+    EXPECT_EQ(saved.rfind("Kestrel#900000\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Ann#"), std::string::npos) << "the first player's entry stayed";
+    struct stat info {};
+    ASSERT_EQ(stat(table.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, static_cast<gid_t>(kGamesGroup));
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    std::set<std::string> beside;
+    DIR* listing = opendir(scores.c_str());
+    for (const dirent* item; listing != nullptr && (item = readdir(listing)) != nullptr;) {
+        beside.insert(item->d_name);
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    EXPECT_EQ(beside, (std::set<std::string>{".", "..", "table.txt"})) << "no lock, no leftovers";
+}
+
+// Another game holds the lock through the whole name entry: the window never stops drawing
+// (the gaps between event polls are measured and kept as a figure), the entry is shown at once
+// and saved as soon as the lock is free.
+TEST_F(SharedTablePlayerGame, ALockHeldThroughANameEntryNeverFreezesTheWindow) {
+    ASSERT_TRUE(look.loaded());
+    ScratchGameDir dir;
+    writeTable(dir, {{"Kestrel", 900000}});
+    const std::string log = dir.root + "/poll-gaps.txt";
+    XGame game(dir.root,
+               {std::string("LD_PRELOAD=") + NUBELORA_POLL_GAPS, "NUBELORA_POLL_GAPS_LOG=" + log});
+    std::unique_ptr<LockHolder> other;
+    long long heldFromMs = 0;
+    long long shownAtMs = 0;
+    ASSERT_TRUE(playAndEnter(
+        game, "Wren",
+        [&] {
+            other = std::make_unique<LockHolder>(dir.data("high_score.txt"));
+            heldFromMs = nowMs();
+        },
+        [&] {
+            shownAtMs = nowMs();
+            EXPECT_EQ(dir.read("high_score.txt"), "Kestrel#900000\n") << "saved under the lock";
+            other->release();
+            long long releasedMs = nowMs();
+            while (dir.read("high_score.txt").find("Wren#") == std::string::npos &&
+                   nowMs() - releasedMs < kSavedAfterReleaseMs) {
+                game.waitMs(50);
+            }
+            EXPECT_NE(dir.read("high_score.txt").find("Wren#"), std::string::npos)
+                << "not saved once the lock was free";
+        }));
+    long long longest = longestGap(log, heldFromMs, shownAtMs);
+    RecordProperty("longest_poll_gap_ms_while_locked", std::to_string(longest));
+    std::printf("longest gap between event polls while the lock was held: %lld ms\n", longest);
+    EXPECT_GT(shownAtMs, heldFromMs);
+    EXPECT_LT(longest, kLongestAllowedGapMs);
+    Table saved = readTable(dir);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].first, "Wren");
+}

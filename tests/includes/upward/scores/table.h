@@ -1,0 +1,2 @@
+// A scores header, included from below.
+#pragma once

@@ -1,0 +1,2 @@
+// The machine's floor reaching up to the scores: the include graph must refuse it too.
+#include "scores/table.h"

@@ -1,0 +1,453 @@
+// One table shared by several players and games: group files reached through links, players
+// with strict umasks, a player outside the file's group, a game holding the lock, a file system
+// without locks and games killed while they save. Run as players who are not root.
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "scores/highScoreFile.h"
+#include "scores/highScoreTable.h"
+#include "system/safeFile.h"
+#include "testData.h"
+#include "testSupport.h"
+
+using testing_support::Rows;
+using testing_support::rowsOf;
+using testing_support::ScratchGameDir;
+
+namespace {
+
+constexpr gid_t kGamesGroup = 60; // Debian's group "games"
+
+// A player who is not root, with the groups and umask a login would give.
+struct Player {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+    mode_t umask;
+};
+const Player kAnn = {1, 1, {kGamesGroup}, 077};
+const Player kBen = {2, 2, {kGamesGroup}, 027};
+const Player kCid = {3, 3, {}, 022}; // in no group but his own
+
+void forgetTable() {
+    highScores.clear();
+    unsavedScores.clear();
+    highScoreFileState = HighScoreFileState{};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::set<std::string> namesIn(const std::string& directory) {
+    std::set<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    for (const dirent* item; listing != nullptr && (item = readdir(listing)) != nullptr;) {
+        std::string name = item->d_name;
+        if (name != "." && name != "..") {
+            names.insert(name);
+        }
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return names;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body in a process of its own as the player; its result is the process's.
+pid_t startAs(const Player& player, const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        bool became = setgroups(player.groups.size(), player.groups.data()) == 0 &&
+                      setresgid(player.gid, player.gid, player.gid) == 0 &&
+                      setresuid(player.uid, player.uid, player.uid) == 0;
+        umask(player.umask);
+        forgetTable();
+        _exit(became ? body() : 126);
+    }
+    return child;
+}
+
+int runAs(const Player& player, const std::function<int()>& body) {
+    return waitFor(startAs(player, body));
+}
+
+// One game of the player's: the table read, one entry, one save (and nothing more to say than
+// what the test allows).
+int saveEntryAs(const Player& player, const std::string& table, const std::string& name,
+                Sint32 score) {
+    return runAs(player, [&] {
+        loadHighScores(table.c_str());
+        insertHighScore(name, score);
+        return saveHighScores(table.c_str()) && unsavedScores.empty() ? 0 : 1;
+    });
+}
+
+// Holds the lock on a file from another process, as a stopped game would: until released, or
+// for holdMs if that is not negative.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path, long holdMs = -1) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(release_), 0);
+        holder_ = fork();
+        if (holder_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open(path.c_str(), O_RDONLY);
+            char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            if (holdMs >= 0) {
+                usleep(static_cast<useconds_t>(holdMs) * 1000);
+            } else {
+                (void)!read(release_[0], &c, 1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char c = 'n';
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (holder_ > 0) {
+            close(release_[1]);
+            waitFor(holder_);
+            holder_ = -1;
+        }
+    }
+
+  private:
+    pid_t holder_ = -1;
+    int release_[2];
+};
+
+class SharedTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to act as several players";
+        }
+        forgetTable();
+        // Every player may reach the scratch directory; the shared one is the group's.
+        ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(shared().c_str(), 0770), 0);
+        ASSERT_EQ(chown(shared().c_str(), 0, kGamesGroup), 0);
+        ASSERT_EQ(chmod(shared().c_str(), 0770),
+                  0); // no setgid: new files take their maker's group
+        for (const Player* player : {&kAnn, &kBen}) {
+            std::string home = homeOf(*player);
+            ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir((home + "/data").c_str(), 0700), 0);
+            ASSERT_EQ(symlink("../../shared/table.txt", tableOf(*player).c_str()), 0);
+            ASSERT_EQ(chown(home.c_str(), player->uid, player->gid), 0);
+            ASSERT_EQ(chown((home + "/data").c_str(), player->uid, player->gid), 0);
+            ASSERT_EQ(lchown(tableOf(*player).c_str(), player->uid, player->gid), 0);
+        }
+    }
+    void TearDown() override { forgetTable(); }
+    std::string shared() const { return dir.root + "/shared"; }
+    std::string sharedTable() const { return shared() + "/table.txt"; }
+    std::string homeOf(const Player& player) const {
+        return dir.root + "/home" + std::to_string(player.uid);
+    }
+    std::string tableOf(const Player& player) const {
+        return homeOf(player) + "/data/high_score.txt";
+    }
+    void makeSharedTable(uid_t owner, const std::string& text) const {
+        writeFile(sharedTable(), text);
+        ASSERT_EQ(chown(sharedTable().c_str(), owner, kGamesGroup), 0);
+        ASSERT_EQ(chmod(sharedTable().c_str(), 0660), 0);
+    }
+    ScratchGameDir dir;
+};
+
+} // namespace
+
+// Two players of the group games save in turn into one 0660 table through their links, one with
+// umask 077 and one with 027, in a directory without setgid: every entry is kept, the table keeps
+// its owner, group and mode, and nothing is left beside it that could lock anyone out.
+TEST_F(SharedTable, TwoPlayersOfTheGroupSaveInTurnAndNeitherIsLockedOut) {
+    struct Case {
+        const char* what;
+        uid_t owner;
+    };
+    const Case cases[] = {
+        {"a table the administrator owns", 0},
+        {"a table the first player owns", kAnn.uid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSharedTable(c.owner, "ACE#300\n");
+        EXPECT_EQ(saveEntryAs(kAnn, tableOf(kAnn), "ANN", 250), 0);
+        EXPECT_EQ(saveEntryAs(kBen, tableOf(kBen), "BEN", 200), 0);
+        EXPECT_EQ(saveEntryAs(kAnn, tableOf(kAnn), "ANN2", 100), 0);
+        EXPECT_EQ(saveEntryAs(kBen, tableOf(kBen), "BEN2", 50), 0);
+        EXPECT_EQ(readFile(sharedTable()), "ACE#300\nANN#250\nBEN#200\nANN2#100\nBEN2#50\n");
+        struct stat info = statOf(sharedTable());
+        EXPECT_EQ(info.st_gid, kGamesGroup);
+        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        if (c.owner == 0) {
+            EXPECT_EQ(info.st_uid, 0u) << "a player cannot give a new file root's name";
+        }
+        EXPECT_EQ(namesIn(shared()), std::set<std::string>{"table.txt"});
+        for (const Player* player : {&kAnn, &kBen}) {
+            EXPECT_EQ(namesIn(homeOf(*player) + "/data"), std::set<std::string>{"high_score.txt"});
+        }
+    }
+}
+
+// The player owns data/ and the table, but the table's group is not one of the player's (an
+// administrator's chown -R): the save goes into the file itself and the group stays. A damaged
+// sparse gigabyte there is kept aside as a copy that stays sparse.
+TEST_F(SharedTable, APlayerOutsideTheTablesGroupStillSavesAndTheGroupStays) {
+    ScratchGameDir own;
+    ASSERT_EQ(chmod(own.root.c_str(), 0755), 0);
+    ASSERT_EQ(chown((own.root + "/data").c_str(), kCid.uid, kCid.gid), 0);
+    const std::string table = own.data("high_score.txt");
+    struct Case {
+        const char* what;
+        std::string text;
+        off_t size;
+        std::string after;
+    };
+    constexpr off_t kGiB = 1024 * 1024 * 1024;
+    const Case cases[] = {
+        {"a whole table", "ACE#300\n", 0, "ACE#300\nCID#250\n"},
+        {"a damaged sparse gigabyte", "ACE#300\n", kGiB, "ACE#300\nCID#250\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink((table + ".bak").c_str());
+        writeFile(table, c.text);
+        if (c.size > 0) {
+            ASSERT_EQ(truncate(table.c_str(), c.size), 0);
+        }
+        ASSERT_EQ(chown(table.c_str(), kCid.uid, 0), 0);
+        ASSERT_EQ(chmod(table.c_str(), 0640), 0);
+        ino_t old = statOf(table).st_ino;
+        EXPECT_EQ(runAs(kCid,
+                        [&] {
+                            loadHighScores(table.c_str());
+                            insertHighScore("CID", 250);
+                            std::fclose(stderr); // the backup's line is not this test's business
+                            return saveHighScores(table.c_str()) ? 0 : 1;
+                        }),
+                  0);
+        EXPECT_EQ(readFile(table), c.after);
+        struct stat info = statOf(table);
+        EXPECT_EQ(info.st_ino, old) << "rewritten in place";
+        EXPECT_EQ(info.st_uid, kCid.uid);
+        EXPECT_EQ(info.st_gid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        if (c.size > 0) {
+            struct stat backup = statOf(table + ".bak");
+            EXPECT_EQ(backup.st_size, c.size);
+            EXPECT_LT(backup.st_blocks, 1024) << "the holes stayed holes";
+            EXPECT_EQ(backup.st_mode & 0070, 0u) << "the player's own group gains nothing";
+        }
+        EXPECT_EQ(own.tableFiles(),
+                  (c.size > 0 ? std::set<std::string>{"high_score.txt", "high_score.txt.bak"}
+                              : std::set<std::string>{"high_score.txt"}));
+    }
+}
+
+// A rewrite in place stopped between its journal and its end: every reading takes the journal,
+// and the next save finishes the file from it.
+TEST_F(SharedTable, ARewriteCutShortIsFinishedFromItsJournal) {
+    makeSharedTable(0, "ACE#300\nANN#2");                      // half of the new table written
+    writeFile(journalOf(sharedTable()), "ACE#300\nANN#250\n"); // the new table, whole
+    ASSERT_EQ(chown(journalOf(sharedTable()).c_str(), kAnn.uid, kGamesGroup), 0);
+    ASSERT_EQ(chmod(journalOf(sharedTable()).c_str(), 0660), 0);
+    EXPECT_EQ(runAs(kBen,
+                    [&] {
+                        loadHighScores(tableOf(kBen).c_str());
+                        bool read = rowsOf(highScores) == Rows{{"ACE", 300}, {"ANN", 250}};
+                        insertHighScore("BEN", 200);
+                        return read && saveHighScores(tableOf(kBen).c_str()) ? 0 : 1;
+                    }),
+              0);
+    EXPECT_EQ(readFile(sharedTable()), "ACE#300\nANN#250\nBEN#200\n");
+    EXPECT_EQ(namesIn(shared()), std::set<std::string>{"table.txt"});
+}
+
+// Another game holds the lock (stopped with Ctrl-Z, say) through a whole name entry: no save
+// waits for it, by construction (every lock is asked for without waiting); the entry stays in
+// memory, a later frame saves it once the lock is free, and the exit waits a bounded time.
+TEST_F(SharedTable, ALockHeldByAnotherGameCostsNothing) {
+    makeSharedTable(0, "ACE#300\n");
+    static std::vector<int> operations;
+    operations.clear();
+    lockCall = [](int fd, int operation) {
+        operations.push_back(operation);
+        return flock(fd, operation);
+    };
+    const std::string table = tableOf(kAnn);
+    loadHighScores(table.c_str());
+    insertHighScore("ANN", 250);
+    {
+        LockHolder other(sharedTable());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(saveHighScores(table.c_str()));
+        EXPECT_TRUE(highScoreFileState.waitingForLock);
+        const Uint32 now = 100000;
+        for (Uint32 frame = 0; frame < 30; ++frame) {
+            retryWaitingSave(now + frame * 33, table.c_str());
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("saved as soon as it is free"), std::string::npos) << said;
+        EXPECT_EQ(readFile(sharedTable()), "ACE#300\n");
+        EXPECT_EQ(rowsOf(highScores), (Rows{{"ACE", 300}, {"ANN", 250}})) << "shown meanwhile";
+        other.release();
+        retryWaitingSave(now + 30 * 33 + 250, table.c_str());
+    }
+    EXPECT_FALSE(highScoreFileState.waitingForLock);
+    EXPECT_EQ(readFile(sharedTable()), "ACE#300\nANN#250\n");
+    EXPECT_GE(operations.size(), 3u);
+    for (int operation : operations) {
+        EXPECT_EQ(operation, LOCK_EX | LOCK_NB) << "a lock that could wait";
+    }
+    lockCall = flock;
+
+    struct ExitCase {
+        const char* what;
+        long heldMs; // how long the other game keeps the lock once this one exits
+        bool saved;
+    };
+    const ExitCase exits[] = {{"freed during the wait", 300, true},
+                              {"kept past the wait", 3000, false}};
+    for (const ExitCase& c : exits) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = std::string(c.saved ? "FREED" : "KEPT") + "#10";
+        insertHighScore(entry.substr(0, entry.find('#')), 10);
+        LockHolder other(sharedTable(), c.heldMs);
+        EXPECT_FALSE(saveHighScores(table.c_str()));
+        testing::internal::CaptureStderr();
+        bool saved = finishSaving(table.c_str(), 1000);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_NE(said.find("waiting at most"), std::string::npos) << said;
+        EXPECT_EQ(readFile(sharedTable()).find(entry) != std::string::npos, c.saved);
+        EXPECT_EQ(said.find("are lost") != std::string::npos, !c.saved) << said;
+        unsavedScores.clear();
+        highScoreFileState.waitingForLock = false;
+    }
+}
+
+// flock answers ENOLCK, as on NFS without a lock manager: the game saves without the lock and
+// says so once.
+TEST_F(SharedTable, AFileSystemWithoutLocksStillSaves) {
+    makeSharedTable(0, "ACE#300\n");
+    lockCall = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    const std::string table = tableOf(kAnn);
+    loadHighScores(table.c_str());
+    testing::internal::CaptureStderr();
+    insertHighScore("ONE", 250);
+    bool first = saveHighScores(table.c_str());
+    insertHighScore("TWO", 200);
+    bool second = saveHighScores(table.c_str());
+    std::string said = testing::internal::GetCapturedStderr();
+    lockCall = flock;
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("keeps no locks"), std::string::npos) << said;
+    EXPECT_EQ(readFile(sharedTable()), "ACE#300\nONE#250\nTWO#200\n");
+}
+
+// Games killed (kill -9) while they save, hundreds of times: the table always reads whole, and
+// the next save sweeps the new files they left once they are old, sparing a fresh one (a save
+// under way) and the player's own files.
+TEST_F(SharedTable, SavesKilledMidWayLeaveNothingTheNextSaveDoesNotSweep) {
+    constexpr int kKills = 200;
+    const std::string kDamaged = "ACE#300\n#bad\n"; // until the first save has kept it aside
+    makeSharedTable(0, kDamaged);
+    const std::string table = tableOf(kAnn);
+    int torn = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        pid_t game = startAs(kAnn, [&] {
+            std::fclose(stderr);
+            loadHighScores(table.c_str());
+            for (int i = 0;; ++i) {
+                insertHighScore("K" + std::to_string(i), 1000 - i % 500);
+                saveHighScores(table.c_str());
+            }
+            return 0;
+        });
+        usleep(static_cast<useconds_t>(200 + (kill * 37) % 3000));
+        ::kill(game, SIGKILL);
+        waitFor(game);
+        HighScoreTable seen;
+        std::string now = readFile(journalOf(sharedTable()));
+        now = now.empty() ? readFile(sharedTable()) : now;
+        torn += now == kDamaged || readHighScores(now, seen).whole ? 0 : 1;
+    }
+    EXPECT_EQ(torn, 0) << "a reading saw half a table";
+    const std::string fresh = sharedTable() + ".new-Fresh1";
+    const std::string own = sharedTable() + ".backup";
+    writeFile(fresh, "");
+    writeFile(own, "ACE#300\n");
+    timeval old[2] = {{std::time(nullptr) - kLeftoverAgeSeconds - 60, 0},
+                      {std::time(nullptr) - kLeftoverAgeSeconds - 60, 0}};
+    for (const std::string& name : namesIn(shared())) {
+        if (shared() + "/" + name != fresh) {
+            utimes((shared() + "/" + name).c_str(), old);
+        }
+    }
+    EXPECT_EQ(saveEntryAs(kBen, tableOf(kBen), "BEN", 5000), 0);
+    std::set<std::string> left = namesIn(shared());
+    left.erase("table.txt");
+    left.erase("table.txt.new-Fresh1");
+    left.erase("table.txt.backup");
+    for (auto name = left.begin(); name != left.end();) {
+        name = name->rfind("table.txt.bak", 0) == 0 ? left.erase(name) : std::next(name);
+    }
+    EXPECT_TRUE(left.empty()) << *left.begin();
+    EXPECT_EQ(readFile(own), "ACE#300\n");
+    EXPECT_EQ(readFile(fresh), "");
+    HighScoreTable saved;
+    EXPECT_TRUE(readHighScores(readFile(sharedTable()), saved).whole);
+    EXPECT_EQ(saved.front().name, "BEN");
+}
