@@ -4,9 +4,9 @@
 JOBS ?= $(shell nproc)
 ## How long `make fuzz` runs the high-score reader's fuzzer, in seconds (default 30).
 FUZZ_SECONDS ?= 30
-## Extra cmake options for `build` and the play build, e.g. -DNUBELORA_MAINTAINER=...
+## Extra cmake options for `build` and the play build, e.g. -DNUBELORA_BENCH=ON.
 CMAKE_FLAGS ?=
-## The build tree of `play` and `package` (default build).
+## The build tree of `play` (default build).
 PLAY_BUILD ?= build
 
 # A bare `make` lists the targets and variables below: the `## ` line just above each one is its
@@ -25,7 +25,7 @@ help:
 setup-play:
 	@./tools/install-deps.sh play
 
-## Install what making the Debian package needs besides (dpkg-dev, file).
+## Install what making the Debian packages needs besides (debhelper, dpkg-dev, git...).
 setup-package:
 	@./tools/install-deps.sh package
 
@@ -155,7 +155,7 @@ measure-peers: bench
 
 ## Remove every build tree (build, build-sanitized, build-fuzz, build-bench, build-web...).
 clean:
-	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure
+	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure build-package
 
 # The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
 # the .wasm and the packed data/.
@@ -189,10 +189,18 @@ web-measure: setup web
 	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) measure
 	@/usr/bin/python3 web/measure.py --build build-web
 
-# The game's Debian package, made in build/; `sudo apt-get install ./build/nubelora_*.deb` installs it.
-# It needs the play set and two packaging tools, not the tests' tools.
-.PHONY: package
-## Build the Debian package in $(PLAY_BUILD)/ (installs dpkg-dev and file).
-package: setup-package configure-play
-	@cmake --build $(PLAY_BUILD) -j$(JOBS)
-	@cd $(PLAY_BUILD) && cpack -G DEB
+# The release tarball and the game's Debian packages, made from the last commit into build-package/
+# (PACKAGE_DIR): the source package (.dsc, .orig.tar.xz, .debian.tar.xz), nubelora and its
+# -dbgsym package, the .buildinfo, the .changes and the build's log. dpkg-buildpackage builds
+# them through debian/, offline when run as root; `sudo apt-get install ./build-package/nubelora_*.deb`
+# installs the game. It needs the play set and the packaging tools, not the tests' tools.
+## Where `dist` and `package` put the tarball and the packages (default build-package).
+PACKAGE_DIR ?= build-package
+.PHONY: dist package
+## Make the release tarball, $(PACKAGE_DIR)/nubelora_VERSION.orig.tar.xz, from the last commit.
+dist:
+	@./tools/package.sh dist $(PACKAGE_DIR)
+
+## Build the source and binary Debian packages from the last commit into $(PACKAGE_DIR)/.
+package: setup-package
+	@JOBS=$(JOBS) ./tools/package.sh build $(PACKAGE_DIR)

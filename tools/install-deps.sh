@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages one of Nubelora's jobs needs: install-deps.sh play|package|test.
-# `play` is what building and playing need; `package` adds what making the DEB needs; `web` what
+# `play` is what building and playing need; `package` adds what making the source and binary packages needs; `web` what
 # the browser build needs; `test` adds the tests' and measurements' tools (Chromium among them). `install-deps.sh --list SET` prints a set's packages.
 # Costs one dpkg query when everything is already there.
 set -eu
@@ -24,10 +24,14 @@ play_packages="
   vorbis-tools
 "
 
-# Making the Debian package besides: its library dependencies and stripping.
+# Making the release tarball and the Debian packages besides: git archive and xz for the
+# tarball, debhelper and dpkg-dev for the packages, GoogleTest for the tests the package build runs.
 package_packages="
+  git
+  xz-utils
   dpkg-dev
-  file
+  debhelper
+  libgtest-dev
 "
 
 # The browser build: Debian's Emscripten (its own clang, LLVM and node come with it).
@@ -58,6 +62,10 @@ test_packages="
   circuslinux
   desktop-file-utils
   lintian
+  piuparts
+  blhc
+  diffoscope-minimal
+  faketime
   appstream
   man-db
   chromium

@@ -9,7 +9,8 @@ Nubelora's menu with decorations and a two-player game held at speed level 6, ea
 beside the floor of the same SDL calls, and the CPU use of those frames. All run on the same cores
 of the same X server with SDL's dummy audio driver and a fresh HOME, so the ratios compare like
 with like. Nubelora runs twice, on the classic SDL 1.2 and on sdl12-compat (SDL 1.2 on SDL 2,
-which most distributions now ship), and the paced benchmark runs on both too.
+which most distributions now ship), and the paced benchmark runs on both too. Both are measured
+once more at the menu in fullscreen, on a 1920 x 1080 screen under openbox.
 
 Every figure is judged by its goal in tools/goals.txt; the run ends with status 1 when one is not
 met (or a game it measures ended early), after printing every figure.
@@ -131,10 +132,10 @@ def circuslinux():
     return Game("circuslinux", ["/usr/games/circuslinux"], to_play, click_every_s=1.0)
 
 
-def start_xvfb(cores):
+def start_xvfb(cores, size=(SCREEN_W, SCREEN_H)):
     read_end, write_end = os.pipe()
     command = taskset(cores) + ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                "%dx%dx24" % (SCREEN_W, SCREEN_H), "-br", "-nolisten", "tcp"]
+                                "%dx%dx24" % size, "-br", "-nolisten", "tcp"]
     server = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -293,6 +294,37 @@ def measure_running(game, display, cores, server, seconds, scratch, shots):
     return figures
 
 
+# Fullscreen is measured on a screen larger than the window, as players have it, under a window
+# manager (SDL 2 shows fullscreen through it); the menu as it opens, after F11 has settled. A
+# full-HD screen is the dearest a scale in software could be, and the commonest one.
+FULLSCREEN_SIZE = (1920, 1080)
+
+
+def measure_fullscreen(games, cores, seconds, scratch):
+    """CPU at the menu of each game started with --fullscreen, on a screen of FULLSCREEN_SIZE."""
+    server, display = start_xvfb(cores, FULLSCREEN_SIZE)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    figures = {}
+    try:
+        time.sleep(1.0)
+        for game in games:
+            fullscreen = Game(game.name, game.command + ["--fullscreen"], [], game.workdir,
+                              env=game.env)
+            process = launch(fullscreen, display, cores, tempfile.mkdtemp(dir=scratch))
+            try:
+                time.sleep(SETTLE_S + 1.0)
+                figures[game.name] = cpu_share([process.pid], seconds)[process.pid]
+            finally:
+                stop(process)
+    finally:
+        manager.terminate()
+        manager.wait()
+        server.terminate()
+        server.wait()
+    return figures
+
+
 ROWS = [("start-up", "ms", "start", lambda v: v * 1000.0),
         ("CPU at the menu", "% core", "menu cpu", None),
         ("CPU in play", "% core", "play cpu", None),
@@ -371,6 +403,8 @@ def library_goals(results, paced, paced_compat):
         ("compat.play_cpu", "CPU, 2P play, level 6", "% core", paced["play"]["cpu_percent"],
          paced_compat["play"]["cpu_percent"]),
         ("compat.peak_rss", "peak RSS", "MiB", classic["peak rss"], compat["peak rss"]),
+        ("compat.fullscreen_cpu", "CPU, fullscreen menu", "% core", classic["fullscreen cpu"],
+         compat["fullscreen cpu"]),
     ]
 
 
@@ -439,6 +473,9 @@ def compare_libraries(judge, args, data, paced_binary):
             for game in goals.rotated(games, turn):
                 results[game.name] = measure_running(game, display, args.cores, server,
                                                      args.seconds, scratch, None)
+            for name, cpu in measure_fullscreen(games, args.cores, args.seconds,
+                                                scratch).items():
+                results[name]["fullscreen cpu"] = cpu
             note_ended(judge, results)
             paced = {}
             for name, env in goals.rotated(libraries, turn):
@@ -492,7 +529,7 @@ def main():
     paced_binary = args.paced or os.path.join(game_dir, "bench", "pacedFrame")
     peers = [] if args.libraries else ["/usr/games/lbreakout2", "/usr/games/ltris",
                                        "/usr/games/circuslinux"]
-    tools = ["Xvfb", "xdotool", args.game, paced_binary] + peers
+    tools = ["Xvfb", "xdotool", "openbox", args.game, paced_binary] + peers
     for tool in tools + (["taskset"] if args.cores else []):
         if not shutil.which(tool):
             sys.exit("side-by-side: %s is missing (make setup / make bench)" % tool)
@@ -530,6 +567,9 @@ def main():
             results[game.name]["launches"] = launches[game.name]
             results[game.name].update(measure_running(game, display, args.cores, server,
                                                       args.seconds, scratch, args.shots))
+        ours = [g for g in games if g.name.startswith("nubelora")]
+        for name, cpu in measure_fullscreen(ours, args.cores, args.seconds, scratch).items():
+            results[name]["fullscreen cpu"] = cpu
         paced, paced_table = run_paced(paced_binary, display, args.cores, args.seconds, scratch)
         paced_compat, paced_compat_table = run_paced(paced_binary, display, args.cores,
                                                      args.seconds, scratch, COMPAT_ENV)

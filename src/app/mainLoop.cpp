@@ -10,22 +10,27 @@
 #include <malloc.h>
 #endif
 
+#include "app/options.h"
 #include "media/assets.h"
 #include "media/captions.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
 #include "media/sound.h"
+#include "media/volume.h"
 #include "play/gameState.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
+#include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
+#include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
+#include "screens/soundKeys.h"
 #include "system/clock.h"
 #include "system/platform.h"
 #include "system/present.h"
@@ -74,7 +79,7 @@ static bool startLibraries() {
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
-    if (!openSound()) {
+    if (!openSound(options.noSound)) {
         return reportFailure("cannot open the sound mixer");
     }
     return true;
@@ -88,6 +93,15 @@ static void showFirstFrame() {
     presentScreen(screen);
 }
 
+// The player's own level from the settings file; --mute silences this run without changing it.
+static void loadSound() {
+    loadSettings();
+    if (options.muted) {
+        soundLevel.muted = true;
+    }
+    applySoundLevel();
+}
+
 static bool loadEverything(Shell& shell) {
     shell.nameField.create();
     if (!loadFiles()) {
@@ -99,10 +113,11 @@ static bool loadEverything(Shell& shell) {
     for (const PlayerSlot& slot : playerSlots) {
         slot.player.picture = slot.sheet;
     }
-    if (!renderCaptions()) {
+    if (!renderCaptions() || !renderKeyHints() || !renderSoundNotices()) {
         shell.nameField.destroy();
         return reportFailure("start-up");
     }
+    loadSound();
     return true;
 }
 
@@ -124,7 +139,7 @@ bool startUp(Shell& shell) {
     if (!startLibraries()) {
         return false;
     }
-    shell.display = setUpWindow();
+    shell.display = setUpWindow(options.fullscreen);
     if (!shell.display.videoOk) {
         return reportFailure("cannot open the window");
     }
@@ -207,6 +222,10 @@ static void dispatchEvents(Shell& shell) {
             gameState = STATE_QUIT;
         }
         notePointerEvent();
+        // The sound keys and the controls overlay answer on every screen, before the screen.
+        if (takeSoundKey() || takeControlsEvent()) {
+            continue;
+        }
         currentScreen().handle(shell);
     }
 }
@@ -240,7 +259,13 @@ PassResult runMainLoopPass(Shell& shell) {
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
+    showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
+    if (gameState == STATE_PLAY) {
+        notePlayScene(soundNoticeShown());
+    }
+    drawControls();
+    drawSoundNotice();
     showFrame(shell.display);
     if (!shell.display.videoOk) {
         return PassResult::Failed;
@@ -260,6 +285,8 @@ static void stopLibraries() {
 }
 
 void shutDown(Shell& shell) {
+    freeKeyHints();
+    freeSoundNotices();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();
@@ -297,7 +324,29 @@ static bool playOnePass(void* context) {
     return true;
 }
 
-int runGame() {
+// Help, the version and a command line not understood end the run before anything opens.
+static bool answeredCommandLine(int argc, char** argv, int* result) {
+    options = parseOptions(argc, argv);
+    if (options.wrong) {
+        printUsage(stderr);
+        *result = kUsageResult;
+    } else if (options.help) {
+        printHelp(stdout);
+        *result = 0;
+    } else if (options.version) {
+        printVersion(stdout);
+        *result = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int runGame(int argc, char** argv) {
+    int answered = 0;
+    if (answeredCommandLine(argc, argv, &answered)) {
+        return answered;
+    }
     static GameRun run{};
     if (!startUp(run.shell)) {
         stopLibraries();

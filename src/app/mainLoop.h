@@ -22,6 +22,7 @@ bool startUp(Shell& shell);
 PassResult runMainLoopPass(Shell& shell);
 // Leaves after a normal quit: saves the table, releases everything.
 void shutDown(Shell& shell);
-// The whole game: returns the process result, 0 after a normal quit, 1 after a failure. In a
-// browser it returns once the frames are under way, with 0.
-int runGame();
+// The whole game, with its command line: returns the process result, 0 after a normal quit (or
+// the help or version asked for), 1 after a failure, 2 for a command line it does not understand.
+// In a browser it returns once the frames are under way, with 0.
+int runGame(int argc, char** argv);

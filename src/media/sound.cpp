@@ -17,13 +17,31 @@ static bool openMixer() {
            Mix_OpenAudio(kMixerRate, AUDIO_S16LSB, kMixerChannels, kMixerChunkSamples) == 0;
 }
 
-bool openSound() {
-    if (openMixer()) {
+static void useNoSoundDevice() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The numbered channels (hit, ambience, coin) are kept out of the first-free choice: a click or
+// the pause sound started on the ambience's channel would be cut off when the pause halts the
+// wind, or would stop the wind from starting again.
+static bool openMixerWithChannels() {
+    if (!openMixer()) {
+        return false;
+    }
+    Mix_ReserveChannels(kCoinChannel + 1);
+    return true;
+}
+
+bool openSound(bool silent) {
+    if (silent) {
+        useNoSoundDevice();
+    }
+    if (openMixerWithChannels()) {
         return true;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return openMixer();
+    useNoSoundDevice();
+    return openMixerWithChannels();
 }
 
 void closeSound() {

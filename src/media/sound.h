@@ -14,8 +14,8 @@ constexpr int kLoopForever = -1; // and for one that repeats until halted
 constexpr int kNoTimeLimit = -1;
 
 // Opens the mixer at 22050 Hz; a machine without a sound device plays on silently, on SDL's dummy
-// audio driver. False only when not even that opens.
-bool openSound();
+// audio driver, and so does a player who asked for no sound. False only when not even that opens.
+bool openSound(bool silent = false);
 // Closes the mixer once every sound has been released.
 void closeSound();
 

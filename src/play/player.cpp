@@ -7,6 +7,7 @@
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
+#include "system/platform.h"
 #include "system/window.h"
 
 static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a direction key is held
@@ -94,10 +95,36 @@ void handlePlayerKey(int slot) {
     applyDirectionKey(own.player, own.keys);
 }
 
+void pausePlay() {
+    if (gameState == STATE_PLAY) {
+        togglePause();
+    }
+}
+
 void handlePlayEvent() {
+    // Nobody plays an unseen game: whoever alt-tabs away or minimises finds it paused.
+    if (playerLeftWindow(event)) {
+        pausePlay();
+        return;
+    }
     for (int slot = 0; slot < playerCount(); ++slot) {
         handlePlayerKey(slot);
     }
+}
+
+static bool isHeld(const Uint8* held, int count, SDLKey key) {
+    return key >= 0 && key < count && held[key] != 0;
+}
+
+void followHeldKeys(int slot) {
+    const PlayerSlot& own = playerSlots[slot];
+    int count = 0;
+    const Uint8* held = heldKeys(&count);
+    const KeyBinding& binding = own.keys;
+    own.player.keys =
+        HeldKeys{isHeld(held, count, binding.up), isHeld(held, count, binding.down),
+                 isHeld(held, count, binding.left), isHeld(held, count, binding.right)};
+    followKeys(own.player);
 }
 
 void releaseKeys(Player& player) {

@@ -36,10 +36,17 @@ struct Player : Sprite {
 extern Player player1; // arrow keys; the only player of a one-player game
 extern Player player2; // W/A/S/D
 
-// Every player's keys from the event record: each player's own, in player order.
+// Every player's keys from the event record: each player's own, in player order. A game whose
+// window loses the keyboard or is minimised pauses, as Esc would pause it.
 void handlePlayEvent();
+// Pauses the game in play as player 1's Esc does: the pause sound, the pause screen, every key
+// let go.
+void pausePlay();
 // One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
 void handlePlayerKey(int slot);
+// One player's direction keys as the keyboard holds them now (0 for player 1): after a pause, in
+// which no key event reached the character.
+void followHeldKeys(int slot);
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
 // One frame of flight or fall, then the pose for it, which the collision tests and the drawing

@@ -11,6 +11,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "screens/nameEntryKeys.h"
 
 static constexpr Sint16 kYourScoreY = 80;
@@ -56,6 +57,7 @@ static void showOnePlayerResult(TextInput& field) {
     } else {
         showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
     }
+    drawGameOverHint(entersTable(0));
 }
 
 // The scores side by side, and the name entry of the player whose turn it is, if its score enters.
@@ -68,10 +70,12 @@ static void showTwoPlayerResult(TextInput& field) {
     for (int i = 0; i < kMaxPlayers; ++i) {
         if (gameState == kEntryTurns[i].state && entersTable(i)) {
             showNameEntry(kEntryTurns[i].heading, enterNameCaption2, field);
+            drawGameOverHint(true);
             return;
         }
     }
     showCentred(noNewHighScoreCaption, kNoNewHighScoreY);
+    drawGameOverHint(false);
 }
 
 void showGameOver(TextInput& field) {

@@ -10,7 +10,9 @@
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
+#include "screens/buttonFocus.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "system/window.h"
 
 Sint32 decorationsOn = 0;
@@ -38,7 +40,22 @@ static bool modeChosen() {
     return onePlayerButton.clicked != 0 || twoPlayerButton.clicked != 0;
 }
 
+// H shows the table without a game played first; Enter or a click there comes back.
+static bool showsTable() {
+    if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_h) {
+        return false;
+    }
+    playClickSound();
+    gameState = STATE_HIGH_SCORES;
+    startButton.clicked =
+        0; // back from the table, the menu opens on START and EXIT as after a game
+    return true;
+}
+
 void handleMenuEvent() {
+    if (takeFocusEvent() || showsTable()) {
+        return;
+    }
     startButton.handleEvent();
     exitButton.handleEvent();
     if (startButton.clicked != 0) {
@@ -79,6 +96,7 @@ static void flyDecorations() {
 static void drawTitleAndHint() {
     applySurface(centredX(titlePicture->w), 0, titlePicture, nullptr);
     applySurface(kHintX, kHintBottom - fullscreenHintCaption->h, fullscreenHintCaption, nullptr);
+    drawMenuKeyHints();
 }
 
 static void showStartExitView() {
@@ -88,6 +106,7 @@ static void showStartExitView() {
                      kMenuButtonH);
     startButton.trackPointer();
     exitButton.trackPointer();
+    showFocus();
     startButton.show();
     exitButton.show();
     // Here the mode of the last game ends, so the mode choice always opens with both flags clear;
@@ -110,6 +129,7 @@ static void startChosenGame() {
         return;
     }
     startButton.clicked = 0;
+    forgetFocus();
 }
 
 static void showModeChoice() {
@@ -126,8 +146,10 @@ static void showModeChoice() {
                           small);
     onePlayerButton.trackPointer();
     twoPlayerButton.trackPointer();
+    showFocus();
     onePlayerButton.show();
     twoPlayerButton.show();
+    drawModeChoiceHint();
     startChosenGame();
 }
 

@@ -8,7 +8,9 @@
 #include "media/clips.h"
 #include "media/sound.h"
 #include "play/newGame.h"
+#include "play/player.h"
 #include "play/playerSlots.h"
+#include "screens/buttonFocus.h"
 #include "screens/centring.h"
 #include "system/window.h"
 
@@ -50,6 +52,20 @@ static void keepScene() {
     }
 }
 
+void notePlayScene(bool overlaid) {
+    if (!overlaid) {
+        if (pausedScene != nullptr) {
+            releasePausedScene();
+        }
+        return;
+    }
+    if (pausedScene == nullptr) {
+        keepScene();
+    } else if (screen != nullptr) {
+        SDL_BlitSurface(screen, nullptr, pausedScene, nullptr);
+    }
+}
+
 void releasePausedScene() {
     SDL_FreeSurface(pausedScene);
     pausedScene = nullptr;
@@ -74,6 +90,7 @@ void keepPauseThroughNewWindow() {
 // The stay on the button ends with the visit, so the next pause blips for it again.
 static void leavePause(GameState next) {
     gameState = next;
+    forgetFocus();
     releasePausedScene();
     backButton.hovered = 0;
 }
@@ -82,10 +99,21 @@ static void leavePause(GameState next) {
 static constexpr Sint16 kBackButtonX = 180;
 static constexpr Sint16 kBackButtonY = 360;
 
+// Resuming is silent; only pausing plays a sound. The keys were let go when the game paused: what
+// the players hold at this moment steers at once, without a second press.
+void resumePlay() {
+    leavePause(STATE_PLAY);
+    for (int i = 0; i < playerCount(); ++i) {
+        followHeldKeys(i);
+    }
+}
+
+// Esc resumes; the other keys of the buttons move and press the highlight.
 void handlePauseEvent() {
-    // Resuming is silent; only pausing plays a sound.
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        leavePause(STATE_PLAY);
+        resumePlay();
+    } else {
+        takeFocusEvent();
     }
     backButton.handleEvent();
     if (backButton.clicked != 0) {
@@ -104,6 +132,7 @@ static void freezeTimers() {
 static void placeBackButton() {
     backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
     backButton.trackPointer();
+    showFocus();
 }
 
 // Each frame of the fade draws the kept scene with the sky over it, a little more opaque.
@@ -141,6 +170,9 @@ static void drawPausePicture() {
 
 // The wind stops while paused; play starts it again on its return.
 void pauseFrame() {
+    if (fadeFrame == 0) {
+        forgetFocus(); // a pause opens from play: no highlight until a key or the pointer asks
+    }
     silenceAmbience();
     freezeTimers();
     placeBackButton();

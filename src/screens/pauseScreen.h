@@ -11,6 +11,8 @@ extern Button backButton;        // BACK TO MAIN MENU
 extern SDL_Surface* pausedScene; // the last frame of play, kept from the pause's first frame on
 
 void handlePauseEvent();
+// Back to the game, as Esc on the pause screen: the characters fly on with the keys held now.
+void resumePlay();
 void pauseFrame();
 // The alpha at which the menu sky covers the frozen scene in the given frame of a pause (1 for the
 // first): it rises as the sky laid over the screen at alpha 5 every frame would, and reaches
@@ -19,6 +21,9 @@ Uint8 pauseFadeAlpha(int frame);
 // Called before a fullscreen switch: a pause keeps its scene (also one this pass has only just
 // begun) and draws its whole picture again on the new window, which starts black.
 void keepPauseThroughNewWindow();
+// After each frame of play, before anything is laid over it (a sound notice): while something
+// is, the pause that may come next keeps this clean frame instead of the screen.
+void notePlayScene(bool overlaid);
 // The fade starts again from the kept scene: a benchmark's way to time fading frames for ever.
 void restartPauseFade();
 // Lets the kept scene go; the next pause keeps the screen anew. On leaving the pause, and at the

@@ -32,5 +32,8 @@ int setSurfaceAlpha(SDL_Surface* picture, Uint32 flags, Uint8 alpha);
 bool surfaceAlpha(const SDL_Surface* picture, Uint8* alpha);
 // The pressed state of every key, indexed by key symbol; count is set to the array's length.
 const Uint8* heldKeys(int* count);
+// Whether the event says the player left the game's window: it lost the keyboard or was
+// minimised (on the desktop), the page lost the focus or its tab was hidden (in a browser).
+bool playerLeftWindow(const SDL_Event& event);
 // Makes the files written so far outlast the program: a browser keeps them only once asked.
 void keepWrittenFiles();

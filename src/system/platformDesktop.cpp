@@ -78,5 +78,12 @@ const Uint8* heldKeys(int* count) {
     return SDL_GetKeyState(count);
 }
 
+// SDL_APPACTIVE lost is the window minimised; SDL_APPINPUTFOCUS lost is the keyboard gone to
+// another window. The pointer leaving (SDL_APPMOUSEFOCUS) is no reason to stop.
+bool playerLeftWindow(const SDL_Event& event) {
+    return event.type == SDL_ACTIVEEVENT && event.active.gain == 0 &&
+           (event.active.state & (SDL_APPACTIVE | SDL_APPINPUTFOCUS)) != 0;
+}
+
 // The kernel keeps what was written and renamed; there is nothing more to ask for.
 void keepWrittenFiles() {}

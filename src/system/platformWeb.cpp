@@ -121,6 +121,12 @@ const Uint8* heldKeys(int* count) {
     return SDL_GetKeyboardState(count);
 }
 
+// A browser's SDL tells of the page's focus and of its tab's visibility as window events.
+bool playerLeftWindow(const SDL_Event& event) {
+    return event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                             event.window.event == SDL_WINDOWEVENT_HIDDEN);
+}
+
 // The page mounts data/'s kept files on IndexedDB; writing them out there is its business.
 void keepWrittenFiles() {
     EM_ASM(if (Module.keepFiles) Module.keepFiles(););

@@ -15,6 +15,7 @@
 // memory SDL 2 has let go, even when a new surface lands where the old one stood.
 #include "system/present.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -38,6 +39,7 @@ constexpr int kXrgbBitsPerPixel = 32;
 // sdl12-compat keeps one window; a new mode may replace it, and SDL 2 numbers windows from 1.
 constexpr Uint32 kWindowIdsSearched = 256;
 
+struct Sdl2Rect;
 struct Sdl2Calls {
     const char* (*currentVideoDriver)();
     void* (*getWindowFromId)(Uint32);
@@ -49,6 +51,13 @@ struct Sdl2Calls {
     int (*updateWindowSurface)(void*);
     void (*addEventWatch)(int (*)(void*, void*), void*);
     void (*delEventWatch)(int (*)(void*, void*), void*);
+    int (*renderSetIntegerScale)(void*, int);
+    int (*updateWindowSurfaceRects)(void*, const struct Sdl2Rect*, int);
+};
+
+// SDL 2's SDL_Rect: whole ints.
+struct Sdl2Rect {
+    int x, y, w, h;
 };
 
 // The head of SDL 2's SDL_WindowEvent and the numbers that tell a window's change of size, from
@@ -66,10 +75,12 @@ constexpr Uint8 kSdl2SizeChanged = 6;
 // new mode) is then no longer found, where a kept pointer would be left dangling.
 struct DirectWindow {
     Sdl2Calls calls;
-    Uint32 id;          // 0: the frames are drawn on the video surface and SDL_Flip shows them
-    SDL_Surface* video; // what SDL_SetVideoMode gave
-    SDL_Surface* frame; // SDL 1.2's view of the window surface, while id is not 0
-    bool resized;       // the window changed size since the view was made: the view is stale
+    Uint32 id;           // 0: the frames are drawn on the video surface and SDL_Flip shows them
+    SDL_Surface* video;  // what SDL_SetVideoMode gave
+    SDL_Surface* frame;  // SDL 1.2's view of the window surface, while id is not 0
+    bool resized;        // the window changed size since the view was made: the view is stale
+    Sdl2Rect area;       // where the frame stands in the window: all of it, or centred on black
+    bool wholeWindowDue; // the black around a centred frame has not been shown yet
 };
 
 DirectWindow direct{};
@@ -103,7 +114,9 @@ bool lookUpSdl2Video(Sdl2Calls& calls) {
            lookUp(sdl2, calls.getWindowSurface, "SDL_GetWindowSurface") &&
            lookUp(sdl2, calls.updateWindowSurface, "SDL_UpdateWindowSurface") &&
            lookUp(sdl2, calls.addEventWatch, "SDL_AddEventWatch") &&
-           lookUp(sdl2, calls.delEventWatch, "SDL_DelEventWatch");
+           lookUp(sdl2, calls.delEventWatch, "SDL_DelEventWatch") &&
+           lookUp(sdl2, calls.renderSetIntegerScale, "SDL_RenderSetIntegerScale") &&
+           lookUp(sdl2, calls.updateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
 }
 
 bool isXrgb(const SDL_Surface* screen) {
@@ -121,24 +134,43 @@ bool drawsInSoftware(const Sdl2Calls& calls, void* window) {
            (info.flags & kSdl2SoftwareRenderer) != 0;
 }
 
-// A window of another size is a scaled one (fullscreen on sdl12-compat fills the screen): SDL 2
-// scales it, so it keeps SDL_Flip.
+// A window of the frame's size shows it as it is; so does any larger one (fullscreen fills the
+// screen): in software the frame stands centred on black, as the classic library shows it. Even a
+// doubling on every frame cost five times the classic library's fullscreen on a 1920 x 1080
+// screen, where the centred frame costs what a window does.
 bool showsScreenAsIs(const Sdl2Calls& calls, void* window, const SDL_Surface* screen) {
     int w = 0, h = 0;
     calls.getWindowSize(window, &w, &h);
-    return w == screen->w && h == screen->h &&
-           calls.getWindowPixelFormat(window) == kSdl2Xrgb8888 && drawsInSoftware(calls, window);
+    bool unscaled = w >= screen->w && h >= screen->h;
+    return unscaled && calls.getWindowPixelFormat(window) == kSdl2Xrgb8888 &&
+           drawsInSoftware(calls, window);
 }
 
-// An SDL 1.2 surface over the pixels of the window's surface, drawn on as the screen.
-SDL_Surface* viewOf(const Sdl2Surface* target) {
-    return SDL_CreateRGBSurfaceFrom(target->pixels, target->w, target->h, kXrgbBitsPerPixel,
-                                    target->pitch, kXrgbRed, kXrgbGreen, kXrgbBlue, 0);
+// Where SDL 2 centres a frame it shows unscaled in a larger window; SDL 2 places the mouse by it.
+Sdl2Rect centredArea(const Sdl2Surface* target, const SDL_Surface* video) {
+    return Sdl2Rect{(target->w - video->w) / 2, (target->h - video->h) / 2, video->w, video->h};
+}
+
+// An SDL 1.2 surface over the frame's area of the window's surface, drawn on as the screen.
+SDL_Surface* viewOf(const Sdl2Surface* target, const Sdl2Rect& area) {
+    constexpr int kBytesPerPixel = kXrgbBitsPerPixel / 8;
+    Uint8* corner =
+        static_cast<Uint8*>(target->pixels) + area.y * target->pitch + area.x * kBytesPerPixel;
+    return SDL_CreateRGBSurfaceFrom(corner, area.w, area.h, kXrgbBitsPerPixel, target->pitch,
+                                    kXrgbRed, kXrgbGreen, kXrgbBlue, 0);
+}
+
+// The whole window surface black, once: the frame is drawn over its middle every time.
+void blacken(const Sdl2Surface* target) {
+    for (int y = 0; y < target->h; ++y) {
+        std::memset(static_cast<Uint8*>(target->pixels) + y * target->pitch, 0,
+                    static_cast<size_t>(target->w) * (kXrgbBitsPerPixel / 8));
+    }
 }
 
 bool fitsScreen(const Sdl2Surface* target, const SDL_Surface* video) {
-    return target != nullptr && target->pixels != nullptr && target->w == video->w &&
-           target->h == video->h;
+    return target != nullptr && target->pixels != nullptr && target->w >= video->w &&
+           target->h >= video->h;
 }
 
 // Called by SDL 2 with each event as it is queued, on the thread that polls them.
@@ -160,7 +192,12 @@ bool drawStraightInto(void* window, Uint32 id) {
     if (!fitsScreen(target, direct.video)) {
         return false;
     }
-    direct.frame = viewOf(target);
+    direct.area = centredArea(target, direct.video);
+    direct.wholeWindowDue = direct.area.w != target->w || direct.area.h != target->h;
+    if (direct.wholeWindowDue) {
+        blacken(target);
+    }
+    direct.frame = viewOf(target, direct.area);
     if (direct.frame == nullptr) {
         return false;
     }
@@ -174,6 +211,26 @@ bool drawStraightInto(void* window, Uint32 id) {
 bool viewStillShown(void* window) {
     return !direct.resized && window != nullptr &&
            showsScreenAsIs(direct.calls, window, direct.video);
+}
+
+// A window larger than the frame (fullscreen) is one SDL 2 would scale on every frame. Drawn in
+// software, a stretch by 1.6 or 2.25 costs many times the game's own drawing; in whole-pixel steps
+// the frame stands centred by one (drawn straight there, see showsScreenAsIs), and SDL 2 places the
+// mouse by the same steps. A GPU scales as it likes: left alone.
+void scaleInWholeSteps(void* window) {
+    if (drawsInSoftware(direct.calls, window)) {
+        direct.calls.renderSetIntegerScale(direct.calls.getRenderer(window), 1);
+    }
+}
+
+// The frame's area alone goes to the X server, as the classic library sends only its frame; the
+// whole window once, with the black around it.
+int showFrameArea(void* window) {
+    if (direct.wholeWindowDue) {
+        direct.wholeWindowDue = false;
+        return direct.calls.updateWindowSurface(window);
+    }
+    return direct.calls.updateWindowSurfaceRects(window, &direct.area, 1);
 }
 
 } // namespace
@@ -195,7 +252,11 @@ SDL_Surface* findDirectWindow(SDL_Surface* video) {
     }
     for (Uint32 id = 1; id <= kWindowIdsSearched; ++id) {
         void* window = direct.calls.getWindowFromId(id);
-        if (window != nullptr && drawStraightInto(window, id)) {
+        if (window == nullptr) {
+            continue;
+        }
+        scaleInWholeSteps(window);
+        if (drawStraightInto(window, id)) {
             return direct.frame;
         }
     }
@@ -226,7 +287,7 @@ int presentScreen(SDL_Surface*& screen) {
         // the window now takes it, or on the video surface and flipped.
         return kFrameLost;
     }
-    if (direct.calls.updateWindowSurface(direct.calls.getWindowFromId(direct.id)) != 0) {
+    if (showFrameArea(direct.calls.getWindowFromId(direct.id)) != 0) {
         // SDL 2 would not show its own window: SDL 1.2's way from now on.
         forgetDirectWindow();
         screen = direct.video;

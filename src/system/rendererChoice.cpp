@@ -44,4 +44,7 @@ void chooseRenderer(bool graphicsDevice) {
     // Overwrite 0: whatever the player set stays.
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // A fullscreen twice the frame's size or more is scaled in whole steps (see present.cpp):
+    // each pixel doubled is the picture exactly, where a blend would cost far more and blur it.
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
 }

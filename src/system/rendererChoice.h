@@ -5,7 +5,7 @@
 // NVIDIA's control device.
 bool hasGraphicsDevice();
 // Without a graphics device SDL 2 would draw the window through OpenGL run on the processor, at
-// many times the cost of a plain copy: asks it for its software renderer and a plain framebuffer
-// instead. A variable the player set is kept; the classic library reads neither. Called before
-// SDL starts.
+// many times the cost of a plain copy: asks it for its software renderer, a plain framebuffer
+// and scaling by the nearest pixel instead. A variable the player set is kept; the classic library
+// reads neither. Called before SDL starts.
 void chooseRenderer(bool graphicsDevice);

@@ -86,16 +86,17 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
-// The caption is set before the mode, so the window opens with its name.
-DisplayStatus setUpWindow() {
+// The caption and the icon are set before the mode: the window opens with its name, and the
+// classic library gives the window manager an icon only when the window is made.
+DisplayStatus setUpWindow(bool fullscreen) {
     SDL_WM_SetCaption(kCaption, nullptr);
-    screen = findDirectWindow(
-        SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, SDL_SWSURFACE));
+    setIcon();
+    Uint32 mode = fullscreen ? SDL_FULLSCREEN : SDL_SWSURFACE;
+    screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {
         return DisplayStatus{false, false};
     }
-    setIcon();
-    return DisplayStatus{true, true};
+    return DisplayStatus{!fullscreen, true};
 }
 
 void toggleFullscreen(DisplayStatus& display) {
@@ -106,4 +107,11 @@ void toggleFullscreen(DisplayStatus& display) {
         return;
     }
     display.windowed = !display.windowed;
+}
+
+void showPointerOutsidePlay(bool playing) {
+    int wanted = playing ? SDL_DISABLE : SDL_ENABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != wanted) {
+        SDL_ShowCursor(wanted);
+    }
 }

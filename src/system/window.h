@@ -22,10 +22,13 @@ bool drawsAWindow(const char* driverName);
 // Why no window could open, in the player's words, from the DISPLAY variable (null if unset).
 std::string noDisplayReason(const char* display);
 
-// Opens the 640 x 480 window with its caption and (if the file is there) its icon.
-DisplayStatus setUpWindow();
+// Opens the 640 x 480 window (or the whole screen) with its caption and, if the file is there,
+// its icon, which SDL 1.2 takes only before the first video mode.
+DisplayStatus setUpWindow(bool fullscreen = false);
 // The icon mask SDL_WM_SetIcon takes: a bit a pixel, rows of whole bytes, leftmost pixel in the
 // highest bit; set where the pixel is not white. Reads a 32-bit picture, locked if it must be.
 std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon);
+// The pointer is hidden over the flying game and shown on every other screen.
+void showPointerOutsidePlay(bool playing);
 // F11: switches between windowed and fullscreen; a refused mode clears videoOk.
 void toggleFullscreen(DisplayStatus& display);

@@ -15,9 +15,9 @@ using testing_support::XGame;
 
 namespace {
 
-// Sky beside and below the title, left and right of the buttons, above the fullscreen hint.
+// Sky beside and below the title, left and right of the buttons, above the hints of the keys.
 constexpr SDL_Rect kLeftSky = {0, 150, 200, 280};
-constexpr SDL_Rect kRightSky = {490, 150, 150, 330};
+constexpr SDL_Rect kRightSky = {490, 150, 150, 290};
 // The menu's sky alone may differ from the picture by a few pixels of rounding; decorations
 // fill thousands.
 constexpr int kQuietPixels = 20;

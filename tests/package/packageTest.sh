@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds the DEB, checks what it ships, unpacks it into a scratch root and plays it as two users.
-# Debian's own checkers must find nothing to say about it: lintian, appstreamcli and man.
-# Usage: packageTest.sh BUILD_DIR SOURCE_DIR. Needs root (it plays as other users).
+# Builds the source and binary packages twice, as `make package` does, from two clones of the last
+# commit at two paths, under umasks 022 and 077, the second a year and a fortnight later by its
+# clock and across the date line: the packages must be the same bytes. Debian's checkers must find
+# nothing to say: lintian (pedantic), blhc on the build log, piuparts (install, upgrade from the
+# previous build, purge), appstreamcli and man. Then the game is unpacked into a scratch root and
+# played as two users.
+# Usage: packageTest.sh SOURCE_DIR. Needs root (it builds offline and plays as other users).
 set -eu
 
-BUILD_DIR=$1
-SOURCE_DIR=$2
+SOURCE_DIR=$1
 EXPECTED_CONTENTS=$SOURCE_DIR/tests/package/expectedContents.txt
 SCREENSHOT_DIR=$SOURCE_DIR/docs/screenshots
 
@@ -20,8 +23,14 @@ WINDOW_TIMEOUT_S=30
 GAME_TIMEOUT_S=60
 REFUSAL_TIMEOUT_S=15
 READ_ONLY_RUN_S=8
-# cpack builds whatever is not built yet before it packs.
-CPACK_TIMEOUT_S=300
+# One package build takes about a minute on two processors; each of the two gets two jobs.
+BUILD_TIMEOUT_S=900
+BUILD_JOBS=2
+# The second build's clock reads a year and a fortnight on, on the other side of the date line.
+SECOND_TZ=Pacific/Kiritimati
+SECOND_CLOCK=+380d
+PIUPARTS_TIMEOUT_S=900
+DISTRIBUTION=bookworm
 SETTLE_S=0.7
 # Inside the hot area of the menu's EXIT button (x 206..434, y 301..409).
 EXIT_X=320
@@ -32,13 +41,24 @@ FONT_PACKAGE=fonts-comic-neue
 FONT_DIR=/usr/share/fonts
 INSTALLED_DATA=usr/share/games/nubelora/data
 MAN_PAGE=usr/share/man/man6/nubelora.6.gz
-CHANGELOG=usr/share/doc/nubelora/changelog.gz
+CHANGELOG=usr/share/doc/nubelora/changelog.Debian.gz
 ICON_SIZES='32 48 64 128'
+
+# What lintian --pedantic -I may say, and why each is right for this package:
+# initial-upload-closes-no-bugs: the first upload would close its ITP bug, which is filed when
+#   the game is offered to Debian; its number then goes into debian/changelog.
+# no-debian-changes: debian/ is kept upstream and ships in the release tarball, since its
+#   changelog is the one place the version is written and the tarball's CMake build reads it.
+# upstream-metadata-missing-bug-tracking, upstream-metadata-missing-repository: the game has no
+#   published repository or bug tracker yet; debian/upstream/metadata gains them with the home page.
+ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs no-debian-changes
+  upstream-metadata-missing-bug-tracking upstream-metadata-missing-repository'
 
 failures=0
 tmp=''
 xvfb_pid=''
 game_pid=''
+piuparts_pid=''
 
 fail() {
     echo "FAIL: $*" >&2
@@ -55,6 +75,10 @@ cleanup() {
         kill "$game_pid" 2>/dev/null || true
         wait "$game_pid" 2>/dev/null || true
     fi
+    if [ -n "$piuparts_pid" ]; then
+        kill "$piuparts_pid" 2>/dev/null || true
+        wait "$piuparts_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -70,13 +94,79 @@ make_scratch() {
     chmod 755 "$tmp"
 }
 
-build_package() {
-    (cd "$BUILD_DIR" && timeout "$CPACK_TIMEOUT_S" cpack -G DEB -B "$tmp/package" >"$tmp/cpack.log" 2>&1) ||
-        { cat "$tmp/cpack.log" >&2; give_up "cpack could not build the package"; }
-    set -- "$tmp"/package/nubelora_*.deb
-    [ -f "$1" ] || give_up "cpack made no nubelora_*.deb"
+# build_in PLACE UMASK CLOCK [VAR=VALUE...]: clones the source's last commit to PLACE and builds
+# the packages there as `make package` does, into PLACE-out, under that umask, with the clock
+# moved by CLOCK (faketime's offset; 0 for the real time).
+build_in() {
+    place=$1
+    mask=$2
+    clock=$3
+    shift 3
+    mkdir -p "$(dirname "$place")"
+    git clone -q --no-hardlinks "$SOURCE_DIR" "$place" || return 1
+    # Files keep their real times, or Python would not find its modules; timers run true.
+    # Only the library the build finds for itself: not the one a test run may have put first.
+    (cd "$place" && umask "$mask" && env -u LD_LIBRARY_PATH "$@" JOBS="$BUILD_JOBS" NO_FAKE_STAT=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$BUILD_TIMEOUT_S" faketime -f "$clock" \
+        ./tools/package.sh build "$place-out") >"$place.log" 2>&1
+}
+
+# The two builds run side by side: the slower one sets the test's pace, not their sum.
+build_packages() {
+    first=$tmp/one/nubelora
+    second=$tmp/a/second/place/further/down/nubelora
+    started=$(date +%s)
+    build_in "$first" 022 +0 TZ=UTC &
+    first_pid=$!
+    build_in "$second" 077 "$SECOND_CLOCK" TZ="$SECOND_TZ" &
+    second_pid=$!
+    first_status=0
+    wait "$first_pid" || first_status=$?
+    second_status=0
+    wait "$second_pid" || second_status=$?
+    for status_and_place in "$first_status $first" "$second_status $second"; do
+        set -- $status_and_place
+        if [ "$1" -ne 0 ]; then
+            tail -n 60 "$2.log" >&2
+            give_up "the package build in $2 failed ($1)"
+        fi
+    done
+    echo "two package builds side by side: $(($(date +%s) - started)) s"
+    out=$first-out
+    set -- "$out"/nubelora_*.deb
+    [ -f "$1" ] || give_up "the build made no nubelora_*.deb"
     deb=$1
+    changes=$(ls "$out"/nubelora_*.changes)
+    build_log=$(ls "$out"/nubelora_*.build)
+    for made in "$out"/nubelora-dbgsym_*.deb "$out"/nubelora_*.dsc "$out"/nubelora_*.orig.tar.xz \
+        "$out"/nubelora_*.debian.tar.xz; do
+        [ -f "$made" ] || fail "the build made no $made"
+    done
     echo "package: ${deb##*/}, $(stat -c %s "$deb") bytes"
+}
+
+# Everything but the records of the build itself (its log, .buildinfo and the .changes naming
+# it), which say where, when and under what umask it ran.
+check_reproducible() {
+    (cd "$first-out" && ls | grep -v -e '\.build$' -e '\.buildinfo$' -e '\.changes$') >"$tmp/made-one"
+    (cd "$second-out" && ls | grep -v -e '\.build$' -e '\.buildinfo$' -e '\.changes$') >"$tmp/made-two"
+    diff -u "$tmp/made-one" "$tmp/made-two" >&2 || fail "the two builds made other files"
+    while read -r name; do
+        if ! diffoscope --no-progress --text - "$first-out/$name" "$second-out/$name" \
+            >"$tmp/diffoscope.out" 2>&1; then
+            head -n 80 "$tmp/diffoscope.out" >&2
+            fail "$name differs between the two builds"
+        fi
+    done <"$tmp/made-one"
+    echo "the two builds: $(wc -l <"$tmp/made-one") files, compared by diffoscope"
+}
+
+# The build log as Debian's buildds keep it; PIE is GCC's own default here, BIND_NOW is asked for.
+check_build_log() {
+    if ! blhc --bindnow "$build_log" >"$tmp/blhc.out" 2>&1 || [ -s "$tmp/blhc.out" ]; then
+        head -n 20 "$tmp/blhc.out" >&2
+        fail "blhc finds the hardening flags missing from the build log"
+    fi
 }
 
 check_contents() {
@@ -101,6 +191,7 @@ check_control() {
     done
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
     version=$(dpkg-deb -f "$deb" Version)
+    upstream_version=${version%-*}
 }
 
 unpack() {
@@ -135,15 +226,83 @@ check_font_link() {
     [ -e "$assets/Funny Pages.ttf" ] || fail "the font link does not reach Debian's font"
 }
 
-# What Debian's archive checks: lintian finds no error or warning (and nothing is overridden).
+# What Debian's archive checks, at lintian's most talkative: the .changes brings the .dsc and
+# every .deb with it. Only the accepted tags may appear, and nothing may be overridden.
 check_lintian() {
-    status=0
-    lintian --fail-on error,warning --show-overrides "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err" ||
-        status=$?
-    if [ "$status" -ne 0 ] || grep -Eq '^[EWO]: ' "$tmp/lintian.out"; then
-        cat "$tmp/lintian.out" "$tmp/lintian.err" >&2
-        fail "lintian ended with $status and has something to say about the package"
+    lintian --pedantic -I --show-overrides "$changes" >"$tmp/lintian.out" 2>"$tmp/lintian.err" || true
+    grep -v 'running with root privileges is not recommended' "$tmp/lintian.err" >"$tmp/lintian.errors" || true
+    if [ -s "$tmp/lintian.errors" ]; then
+        cat "$tmp/lintian.errors" >&2
+        fail "lintian could not check the packages"
     fi
+    accepted=$(echo $ACCEPTED_LINTIAN_TAGS)
+    # Each line reads "S: package[ type]: tag [where]"; O: is an override, never accepted.
+    while read -r line; do
+        tag=$(echo "$line" | sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p')
+        case " $accepted " in
+            *" $tag "*) [ -n "$tag" ] && continue ;;
+        esac
+        fail "lintian: $line"
+    done <"$tmp/lintian.out"
+}
+
+# piuparts in a fresh chroot from the configured mirror: install and purge, and install the
+# previous build, upgrade to this one and purge. Until a release is published, the previous build
+# is this package's files under a lower version, offered by a local repository. Runs beside the
+# checks that follow; a chroot that cannot be set up is a skip, said with its reason.
+mirror() {
+    for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*; do
+        [ -f "$sources" ] || continue
+        sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) '"$DISTRIBUTION"' .*/\2/p' \
+            -e 's/^URIs: *//p' "$sources"
+    done | grep -m 1 '/debian/\{0,1\}$'
+}
+
+start_piuparts() {
+    previous=$tmp/previous
+    mkdir -p "$previous/unpacked"
+    dpkg-deb -R "$deb" "$previous/unpacked"
+    sed -i "s/^Version: .*/Version: ${version}~previous/" "$previous/unpacked/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$previous/unpacked" "$previous/nubelora_${version}~previous.deb" >/dev/null
+    rm -rf "$previous/unpacked"
+    (cd "$previous" && dpkg-scanpackages . /dev/null >Packages 2>/dev/null)
+    chmod -R a+rX "$previous"
+    mirror_url=$(mirror) || mirror_url=''
+    if [ -z "$mirror_url" ]; then
+        piuparts_skip="no $DISTRIBUTION mirror in /etc/apt/sources.list*"
+        return
+    fi
+    piuparts_skip=''
+    timeout "$PIUPARTS_TIMEOUT_S" piuparts -d "$DISTRIBUTION" -m "$mirror_url" \
+        --bindmount="$previous" --extra-repo="deb [trusted=yes] file://$previous ./" \
+        -l "$tmp/piuparts.log" "$deb" >/dev/null 2>&1 &
+    piuparts_pid=$!
+    piuparts_started=$(date +%s)
+}
+
+check_piuparts() {
+    if [ -n "$piuparts_skip" ]; then
+        echo "piuparts skipped: $piuparts_skip"
+        return
+    fi
+    status=0
+    wait "$piuparts_pid" || status=$?
+    piuparts_pid=''
+    if [ "$status" -ne 0 ] && ! grep -q "Command ok: \['debootstrap'" "$tmp/piuparts.log"; then
+        # Not even the chroot came up: the mirror or debootstrap, not the package.
+        echo "piuparts skipped: it could not set up a $DISTRIBUTION chroot from $mirror_url:" \
+            "$(grep -m 1 -E 'ERROR|FAIL' "$tmp/piuparts.log" || tail -n 1 "$tmp/piuparts.log")"
+        return
+    fi
+    if [ "$status" -ne 0 ]; then
+        grep -E 'ERROR|FAIL' "$tmp/piuparts.log" | head -n 40 >&2
+        fail "piuparts ended with $status"
+        return
+    fi
+    grep -qF "Unpacking nubelora ($version) over (${version}~previous)" "$tmp/piuparts.log" ||
+        fail "piuparts did not upgrade from the previous build"
+    echo "piuparts: install, upgrade from the previous build and purge passed in" \
+        "$(($(date +%s) - piuparts_started)) s"
 }
 
 # What software centres read: the metainfo and the desktop entry it launches, and the screenshots
@@ -165,7 +324,8 @@ check_appstream() {
             fail "the metainfo's screenshot $name ($size) is not in docs/screenshots at that size"
     done <"$tmp/screenshots"
     release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$1" | head -n 1)
-    [ "$release" = "$version" ] || fail "the metainfo's latest release is $release, the package $version"
+    [ "$release" = "$upstream_version" ] ||
+        fail "the metainfo's latest release is $release, the package's $upstream_version"
 }
 
 # The manual page renders without a word from groff, and every document names the same release.
@@ -177,10 +337,10 @@ check_manual_and_changelog() {
         cat "$tmp/man.err" >&2
         fail "the manual page renders with warnings or not at all"
     fi
-    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $version\"" ||
-        fail "the manual page is not that of release $version"
+    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $upstream_version\"" ||
+        fail "the manual page is not that of release $upstream_version"
     zcat "$root/$CHANGELOG" | head -n 1 | grep -q "^nubelora ($version) " ||
-        fail "the changelog's latest entry is not release $version"
+        fail "the changelog's latest entry is not version $version"
 }
 
 start_xvfb() {
@@ -365,9 +525,12 @@ fi
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 make_scratch
-build_package
-check_contents
+build_packages
 check_control
+start_piuparts
+check_reproducible
+check_build_log
+check_contents
 unpack
 check_lintian
 check_appstream
@@ -376,9 +539,10 @@ check_refusals
 start_xvfb
 check_first_player
 check_second_player
+check_piuparts
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures package checks failed" >&2
     exit 1
 fi
-echo "the package ships what it should, Debian's checkers accept it, and it keeps each player's scores apart"
+echo "the packages build the same twice, Debian's checkers accept them, and the game keeps each player's scores apart"

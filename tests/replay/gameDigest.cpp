@@ -8,6 +8,7 @@
 
 #include "media/assets.h"
 #include "media/clips.h"
+#include "media/volume.h"
 #include "play/coin.h"
 #include "play/collision.h"
 #include "play/gameState.h"
@@ -20,9 +21,12 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "screens/button.h"
+#include "screens/buttonFocus.h"
+#include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
+#include "screens/soundKeys.h"
 #include "system/pixelRow.h"
 #include "system/platform.h"
 #include "system/window.h"
@@ -264,6 +268,22 @@ static void addNameEntryGuard(Digest& digest) {
     }
 }
 
+// The keys' highlight: where it stands and whether it shows; the set it counts in follows from the
+// buttons and the game state.
+static void addKeys(Digest& digest) {
+    digest.i32(buttonFocus.index);
+    digest.flag(buttonFocus.shown);
+    digest.flag(controlsShown);
+}
+
+static void addSound(Digest& digest) {
+    digest.flag(soundLevel.muted);
+    digest.i32(soundLevel.step);
+    const SoundNotice notice = soundNotice();
+    digest.i32(notice.shown);
+    digest.u32(notice.since);
+}
+
 static void addTableFile(Digest& digest) {
     digest.flag(highScoreFileState.refused);
     digest.text(highScoreFileState.lastComplaint);
@@ -312,6 +332,8 @@ const std::vector<StateField>& stateTable() {
         {"nameEntryGuard", "openedAt ignoredKeys", global<addNameEntryGuard>},
         {"unsavedScores", "unsavedScores", scores<unsavedScores>},
         {"tableFile", "highScoreFileState", global<addTableFile>},
+        {"keys", "buttonFocus controlsShown", global<addKeys>},
+        {"sound", "soundLevel noticeShown noticeShownSince", global<addSound>},
     };
     return table;
 }
@@ -326,6 +348,9 @@ const std::vector<NotState>& notState() {
         {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
                    "shows what it shows"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
+        {"options", "the command line, read once before start-up; the replay gives none"},
+        {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
+         "the hints of the keys and the sound's notices, rendered once at start-up: media"},
     };
     return names;
 }

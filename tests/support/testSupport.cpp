@@ -321,6 +321,14 @@ ScratchGameDir::Enter::~Enter() {
     }
 }
 
+bool mayActAsRoot() {
+#ifdef NUBELORA_TESTS_WITHOUT_ROOT
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 // Drops root for good: the user's group first, while changing groups is still allowed.
 static bool becomeUser(uid_t uid) {
     const passwd* user = getpwuid(uid);
@@ -328,9 +336,23 @@ static bool becomeUser(uid_t uid) {
     return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(uid) == 0;
 }
 
+static std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
-                            int terminateAfterMs, int timeoutMs, int runAsUid) {
+                            int terminateAfterMs, int timeoutMs, int runAsUid,
+                            const std::vector<std::string>& arguments) {
     std::string errFile = dir + "/stderr.txt";
+    std::string outFile = dir + "/stdout.txt";
+    std::vector<char*> argv = {const_cast<char*>("nubelora")};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -344,14 +366,15 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
             }
         }
         FILE* err = freopen(errFile.c_str(), "w", stderr);
-        // The game prints nothing there; a text-art video driver would, into the test's output.
-        FILE* out = freopen("/dev/null", "w", stdout);
+        // Only --help and --version print there; a text-art video driver would too, into the
+        // file rather than the test's output.
+        FILE* out = freopen(outFile.c_str(), "w", stdout);
         (void)err;
         (void)out;
         if (runAsUid >= 0 && !becomeUser(static_cast<uid_t>(runAsUid))) {
             _exit(126);
         }
-        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        execv(NUBELORA_BINARY, argv.data());
         _exit(127);
     }
     int status = 0;
@@ -373,10 +396,8 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
     }
     ProcessResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream all;
-    all << in.rdbuf();
-    result.standardError = all.str();
+    result.standardError = fileText(errFile);
+    result.standardOutput = fileText(outFile);
     return result;
 }
 

@@ -94,12 +94,18 @@ inline const std::vector<std::string> kHeadlessEnv = {"SDL_VIDEODRIVER=dummy",
 struct ProcessResult {
     int exitCode; // -1 if killed by a signal
     std::string standardError;
+    std::string standardOutput;
 };
 // Runs the real binary in dir with the given extra environment (NAME=value sets, a bare NAME
 // removes); sends SIGTERM after terminateAfterMs if that is non-zero; waits at most timeoutMs.
 // A runAsUid of 0 or more runs it as that user (and that user's group), as a player who is not
-// root.
+// root. arguments follow the program's name on its command line.
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
-                            int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1);
+                            int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1,
+                            const std::vector<std::string>& arguments = {});
+
+// Whether a test may act as root to play as another user: only as root, and never in a package
+// build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.
+bool mayActAsRoot();
 
 } // namespace testing_support

@@ -106,7 +106,7 @@ static void execGame(const XPlayer& player) {
 
 XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
              const XScreen& xScreen, const XPlayer& player)
-    : gameDir_(dir), shotPath_(dir + "/last-shot.png") {
+    : gameDir_(dir), shotPath_(dir + "/last-shot.png"), shootGameWindow_(xScreen.shootGameWindow) {
     if (!startXvfb(xScreen)) {
         ADD_FAILURE() << "Xvfb did not start";
         return;
@@ -185,6 +185,41 @@ void XGame::keyUp(const std::string& name) {
     EXPECT_TRUE(xdotool("keyup " + name));
 }
 
+// Whether the window reaches the given map state within a few seconds.
+bool XGame::reachesMapState(const std::string& state) {
+    static constexpr int kMapTimeoutMs = 5000;
+    static constexpr int kPollMs = 50;
+    for (int waited = 0; waited < kMapTimeoutMs; waited += kPollMs) {
+        if (windowProperty(windowId_, "Map State") == state) {
+            return true;
+        }
+        usleep(kPollMs * 1000);
+    }
+    return false;
+}
+
+bool XGame::minimise() {
+    xdotool("windowminimize --sync " + windowId_);
+    return reachesMapState("IsUnMapped");
+}
+
+// The window manager maps the window again when it is made the active one. The X server has
+// the window's picture a moment after it is viewable: a capture at once is refused.
+bool XGame::restore() {
+    static constexpr int kFirstPictureMs = 500;
+    xdotool("windowactivate --sync " + windowId_);
+    if (!reachesMapState("IsViewable")) {
+        return false;
+    }
+    usleep(kFirstPictureMs * 1000);
+    return true;
+}
+
+std::string XGame::windowXProperty(const std::string& property) {
+    return runAndRead("DISPLAY=" + display_ + " xprop -id " + windowId_ + " " + property +
+                      " 2>/dev/null");
+}
+
 void XGame::type(const std::string& text) {
     EXPECT_TRUE(xdotool("type --delay 60 '" + text + "'"));
 }
@@ -195,8 +230,9 @@ void XGame::waitMs(int ms) {
 
 SDL_Surface* XGame::capture(const std::string& pngPath) {
     // The fastest compression: a wait takes many captures, and each should take little time.
-    std::string command = "DISPLAY=" + display_ + " import -window root -quality 10 '" + pngPath +
-                          "' >/dev/null 2>&1";
+    std::string window = shootGameWindow_ ? windowId_ : "root";
+    std::string command = "DISPLAY=" + display_ + " import -window " + window + " -quality 10 '" +
+                          pngPath + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "cannot capture " << pngPath;
         return nullptr;

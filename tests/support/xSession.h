@@ -26,6 +26,9 @@ struct XScreen {
     int width = 640;
     int height = 480;
     bool windowManager = false; // openbox, started before the game
+    // Captures show the game's own window rather than the whole screen: under a window manager
+    // the window stands where the manager puts it, below its title bar.
+    bool shootGameWindow = false;
 };
 
 // Who plays: by default the test's own user; with a uid, a player who is not root, started
@@ -62,6 +65,12 @@ class XGame {
     void keyUp(const std::string& name);
     void type(const std::string& text);
     void waitMs(int ms);
+    // Minimises the game's window, as its title bar's button would (needs the window manager),
+    // and brings it back; true once done.
+    bool minimise();
+    bool restore();
+    // xprop's account of one property of the game's window, or empty if it cannot tell.
+    std::string windowXProperty(const std::string& property);
 
     // Photographs the whole display into a PNG; null on failure. The caller frees the surface.
     SDL_Surface* capture(const std::string& pngPath);
@@ -97,6 +106,7 @@ class XGame {
 
   private:
     bool xdotool(const std::string& arguments);
+    bool reachesMapState(const std::string& state);
     void keepTimedOutShot();
     std::string display_;
     std::string gameDir_;
@@ -109,6 +119,7 @@ class XGame {
     int exitCode_ = -2;
     std::string windowId_;
     std::string drawingWindow_;
+    bool shootGameWindow_ = false;
     int timeOuts_ = 0;
 };
 

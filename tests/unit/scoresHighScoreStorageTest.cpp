@@ -446,6 +446,9 @@ TEST_F(HighScoreStorage, AnIdleGameQuittingKeepsWhatAnotherSavedMeanwhile) {
 // Run as a player who is not root: a table that player cannot read or may not write stays as it
 // is, the game says so in one line and plays on to a normal exit.
 TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
+    if (!testing_support::mayActAsRoot()) {
+        GTEST_SKIP() << "needs root, to play as a user who is not";
+    }
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     struct Case {

@@ -56,17 +56,35 @@ void paintGradient(SDL_Surface* surface) {
     SDL_UnlockSurface(surface);
 }
 
-int pixelsDiffering(const SDL_Surface* screenSurface, const Sdl2Surface* window) {
+// The pixels of the frame that the window shows otherwise, the frame standing at (left, top).
+int pixelsDiffering(const SDL_Surface* screenSurface, const Sdl2Surface* window, int left = 0,
+                    int top = 0) {
     int differing = 0;
     for (int y = 0; y < screenSurface->h; ++y) {
         const Uint32* drawn = pixelRow(screenSurface, y);
         const Uint32* shown = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(window->pixels) + y * window->pitch);
+            static_cast<const Uint8*>(window->pixels) + (y + top) * window->pitch);
         for (int x = 0; x < screenSurface->w; ++x) {
-            differing += (drawn[x] & 0xFFFFFF) != (shown[x] & 0xFFFFFF) ? 1 : 0;
+            differing += (drawn[x] & 0xFFFFFF) != (shown[x + left] & 0xFFFFFF) ? 1 : 0;
         }
     }
     return differing;
+}
+
+// The window's pixels outside the frame centred in it that are not black.
+int bordersLit(const SDL_Surface* screenSurface, const Sdl2Surface* window) {
+    int left = (window->w - screenSurface->w) / 2, top = (window->h - screenSurface->h) / 2;
+    int lit = 0;
+    for (int y = 0; y < window->h; ++y) {
+        const Uint32* shown = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(window->pixels) + y * window->pitch);
+        for (int x = 0; x < window->w; ++x) {
+            bool inFrame =
+                x >= left && x < left + screenSurface->w && y >= top && y < top + screenSurface->h;
+            lit += !inFrame && (shown[x] & 0xFFFFFF) != 0 ? 1 : 0;
+        }
+    }
+    return lit;
 }
 
 class Present : public testing_support::HeadlessTest {};
@@ -102,13 +120,23 @@ void expectShownAsDrawn(const char* when) {
     ASSERT_NE(window, nullptr) << when;
     if (window->w == screen->w && window->h == screen->h) {
         EXPECT_EQ(pixelsDiffering(screen, window), 0) << when;
+    } else if (window->w >= screen->w && window->h >= screen->h) {
+        // Scaled in whole steps, by one: the frame stands in the middle, drawn straight there.
+        EXPECT_TRUE(presentsDirectly()) << when;
+        EXPECT_EQ(pixelsDiffering(screen, window, (window->w - screen->w) / 2,
+                                  (window->h - screen->h) / 2),
+                  0)
+            << when;
+        EXPECT_EQ(bordersLit(screen, window), 0) << when << ": the frame stands on black";
     } else {
         EXPECT_FALSE(presentsDirectly()) << when << ": SDL 2 scales this window";
     }
 }
 
-// Fullscreen on sdl12-compat is a window the size of the display that SDL 2 scales the frame
-// into; a mode the game set without looking again is shown the library's way.
+// Fullscreen on sdl12-compat is a window the size of the display. In software, SDL 2 would scale
+// the frame into it on every frame: instead it stands centred on black, drawn straight into the
+// window as in a window of its own size. A mode the game set without
+// looking again is shown the library's way.
 TEST_F(Present, AWindowOfAnotherSizeIsShownTheLibrarysWay) {
     DisplayStatus display{true, true};
     screen = findDirectWindow(screen);

@@ -8,13 +8,15 @@
 
 namespace {
 
-const char* const kVariables[] = {"SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+const char* const kVariables[] = {"SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
+                                  "SDL12COMPAT_SCALE_METHOD"};
+constexpr int kVariableCount = 3;
 
 // The variables as the test found them, put back afterwards.
 class RendererChoice : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < kVariableCount; ++i) {
             const char* value = std::getenv(kVariables[i]);
             saved[i] = value != nullptr ? value : "";
             wasSet[i] = value != nullptr;
@@ -27,7 +29,7 @@ class RendererChoice : public ::testing::Test {
         }
     }
     void TearDown() override {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < kVariableCount; ++i) {
             if (wasSet[i]) {
                 setenv(kVariables[i], saved[i].c_str(), 1);
             } else {
@@ -39,8 +41,8 @@ class RendererChoice : public ::testing::Test {
         const char* value = std::getenv(name);
         return value != nullptr ? value : "(unset)";
     }
-    std::string saved[2];
-    bool wasSet[2] = {false, false};
+    std::string saved[kVariableCount];
+    bool wasSet[kVariableCount] = {false, false, false};
 };
 
 } // namespace
@@ -49,13 +51,15 @@ TEST_F(RendererChoice, WithoutAGraphicsDeviceSoftwareIsAskedForUnlessThePlayerCh
     const struct {
         const char* playerRenderer; // null: not set by the player
         const char* playerAcceleration;
+        const char* playerScaling;
         const char* renderer;
         const char* acceleration;
+        const char* scaling;
     } cases[] = {
-        {nullptr, nullptr, "software", "0"},
-        {"opengl", nullptr, "opengl", "0"},
-        {nullptr, "1", "software", "1"},
-        {"opengles2", "opengl", "opengles2", "opengl"},
+        {nullptr, nullptr, nullptr, "software", "0", "nearest"},
+        {"opengl", nullptr, nullptr, "opengl", "0", "nearest"},
+        {nullptr, "1", nullptr, "software", "1", "nearest"},
+        {"opengles2", "opengl", "linear", "opengles2", "opengl", "linear"},
     };
     for (const auto& c : cases) {
         clear();
@@ -65,9 +69,13 @@ TEST_F(RendererChoice, WithoutAGraphicsDeviceSoftwareIsAskedForUnlessThePlayerCh
         if (c.playerAcceleration != nullptr) {
             setenv(kVariables[1], c.playerAcceleration, 1);
         }
+        if (c.playerScaling != nullptr) {
+            setenv(kVariables[2], c.playerScaling, 1);
+        }
         chooseRenderer(false);
         EXPECT_EQ(valueOf(kVariables[0]), c.renderer);
         EXPECT_EQ(valueOf(kVariables[1]), c.acceleration);
+        EXPECT_EQ(valueOf(kVariables[2]), c.scaling);
     }
 }
 
@@ -75,4 +83,5 @@ TEST_F(RendererChoice, WithAGraphicsDeviceSdlChoosesForItself) {
     chooseRenderer(true);
     EXPECT_EQ(valueOf(kVariables[0]), "(unset)");
     EXPECT_EQ(valueOf(kVariables[1]), "(unset)");
+    EXPECT_EQ(valueOf(kVariables[2]), "(unset)");
 }

@@ -1,0 +1,22 @@
+// The player's sound settings, kept beside the high-score table: "muted=0" and "volume=5" lines.
+#pragma once
+
+#include <string>
+
+#include "media/volume.h"
+
+extern const char* const kSettingsFile; // "data/settings.txt"
+
+constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024;
+
+// The level a settings text holds; false (with why) for a text that is not one, which the game
+// then plays at the defaults.
+bool readSettings(const std::string& text, SoundLevel* level, std::string* why);
+std::string settingsText(const SoundLevel& level);
+
+// Sets soundLevel from the file: a missing file gives the defaults; a damaged or unreadable one
+// gives them too, with one line on standard error. Never a reason not to start.
+void loadSettings(const char* path = kSettingsFile);
+// Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old.
+// On failure the old file stays, and one line on standard error says why (once a run).
+bool saveSettings(const char* path = kSettingsFile);

@@ -1,0 +1,202 @@
+// The hint lines that name the keys, and the controls overlay behind F1.
+#include "screens/keyHints.h"
+
+#include <SDL_ttf.h>
+#include <string>
+
+#include "media/assets.h"
+#include "play/gameState.h"
+#include "play/player.h"
+#include "screens/button.h"
+#include "screens/centring.h"
+#include "screens/pauseScreen.h"
+#include "system/window.h"
+
+static constexpr int kHintPoints = 20; // as the fullscreen hint
+static constexpr int kHintRight = 630;
+static constexpr int kHintBottom = 470; // the fullscreen hint's bottom row
+static constexpr Sint16 kModeChoiceHintY = 420;
+static constexpr Sint16 kGameOverHintY = 420;
+
+bool controlsShown = false;
+
+static SDL_Surface* menuHint = nullptr;
+static SDL_Surface* modeChoiceHint = nullptr;
+static SDL_Surface* typeNameHint = nullptr;
+static SDL_Surface* pressEnterHint = nullptr;
+static SDL_Surface* controlsTitle = nullptr;
+
+struct Hint {
+    SDL_Surface** handle;
+    const char* text;
+};
+
+static const Hint kHints[] = {
+    {&menuHint, "F1 Show Keys    H High Scores"},
+    {&modeChoiceHint, "Esc or Right Click Go Back"},
+    {&typeNameHint, "Type Your Name, then Press Enter"},
+    {&pressEnterHint, "Press Enter to Go On"},
+};
+
+// The overlay's lines, top to bottom, under its title.
+static const char* const kControlLines[] = {
+    "Player 1 flies with the arrow keys",
+    "Player 2 flies with W A S D",
+    "Esc  Pause and resume the game",
+    "Arrows or Tab  Choose a button",
+    "Enter or Space  Press it     Esc  Go back",
+    "M  Sound on/off      - and +  Volume",
+    "H  High scores      d  Decorations (menu)",
+    "F11  Fullscreen      F1  These keys",
+    "Press any key to go on",
+};
+static constexpr int kControlLineCount = sizeof kControlLines / sizeof kControlLines[0];
+static SDL_Surface* controlLines[kControlLineCount] = {};
+
+static constexpr Sint16 kPanelX = 60, kPanelY = 40;
+static constexpr Uint16 kPanelW = 520, kPanelH = 400;
+static constexpr int kPanelBorder = 3;
+static constexpr Sint16 kTitleY = 52;
+static constexpr int kFirstLineY = 108;
+static constexpr int kLineHeight = 34;
+static constexpr Sint16 kLinesX = 84;
+static constexpr Uint8 kPanelRed = 255, kPanelGreen = 250, kPanelBlue = 230; // a page of paper
+
+static bool failed(const char* text) {
+    std::string reason = TTF_GetError();
+    SDL_SetError("cannot render \"%s\": %s", text, reason.c_str());
+    return false;
+}
+
+static bool renderLines(TTF_Font* small) {
+    for (const Hint& hint : kHints) {
+        *hint.handle = TTF_RenderText_Solid(small, hint.text, textColor);
+        if (*hint.handle == nullptr) {
+            return failed(hint.text);
+        }
+    }
+    for (int i = 0; i < kControlLineCount; ++i) {
+        controlLines[i] = TTF_RenderText_Solid(small, kControlLines[i], textColor);
+        if (controlLines[i] == nullptr) {
+            return failed(kControlLines[i]);
+        }
+    }
+    controlsTitle = TTF_RenderText_Solid(font, "KEYS", textColor);
+    return controlsTitle != nullptr || failed("KEYS");
+}
+
+bool renderKeyHints() {
+    TTF_Font* small = TTF_OpenFont(kFontFile, kHintPoints);
+    // As for the fullscreen hint: the large font rather than no hint at all.
+    bool rendered = renderLines(small != nullptr ? small : font);
+    if (small != nullptr) {
+        TTF_CloseFont(small);
+    }
+    return rendered;
+}
+
+void freeKeyHints() {
+    for (const Hint& hint : kHints) {
+        SDL_FreeSurface(*hint.handle);
+        *hint.handle = nullptr;
+    }
+    for (SDL_Surface*& line : controlLines) {
+        SDL_FreeSurface(line);
+        line = nullptr;
+    }
+    SDL_FreeSurface(controlsTitle);
+    controlsTitle = nullptr;
+}
+
+// A screen drawn before the hints are rendered (a test's, a benchmark's) shows none.
+static bool rendered(const SDL_Surface* hint) {
+    return hint != nullptr;
+}
+
+void drawMenuKeyHints() {
+    if (!rendered(menuHint)) {
+        return;
+    }
+    applySurface(static_cast<Sint16>(kHintRight - menuHint->w),
+                 static_cast<Sint16>(kHintBottom - menuHint->h), menuHint, nullptr);
+}
+
+void drawModeChoiceHint() {
+    if (!rendered(modeChoiceHint)) {
+        return;
+    }
+    showCentred(modeChoiceHint, kModeChoiceHintY);
+}
+
+void drawGameOverHint(bool nameWanted) {
+    SDL_Surface* hint = nameWanted ? typeNameHint : pressEnterHint;
+    if (rendered(hint)) {
+        showCentred(hint, kGameOverHintY);
+    }
+}
+
+// The keys that keep working under the overlay, and do not close it: the window's own, and the
+// sound's.
+static bool passesUnderOverlay(SDLKey key) {
+    return key == SDLK_F11 || key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS ||
+           key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+}
+
+// A pause draws its whole picture again once the overlay has gone from over it.
+static void closeControls() {
+    controlsShown = false;
+    keepPauseThroughNewWindow();
+}
+
+static void openControls() {
+    // Nobody reads the keys while flying: the game pauses first, as Esc pauses it.
+    if (gameState == STATE_PLAY) {
+        pausePlay();
+    }
+    controlsShown = true;
+}
+
+static bool isF1() {
+    return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
+}
+
+bool takeControlsEvent() {
+    if (!controlsShown) {
+        if (isF1() && gameState != STATE_QUIT) {
+            openControls();
+            return true;
+        }
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && !passesUnderOverlay(event.key.keysym.sym)) {
+        closeControls();
+        return true;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        // The click that closes the overlay presses nothing under it.
+        leftPressState = kNoPressState;
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            closeControls();
+        }
+        return true;
+    }
+    return false;
+}
+
+void drawControls() {
+    if (!controlsShown || !rendered(controlsTitle)) {
+        return;
+    }
+    SDL_Rect border = {kPanelX, kPanelY, kPanelW, kPanelH};
+    SDL_FillRect(screen, &border, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_Rect page = {static_cast<Sint16>(kPanelX + kPanelBorder),
+                     static_cast<Sint16>(kPanelY + kPanelBorder),
+                     static_cast<Uint16>(kPanelW - 2 * kPanelBorder),
+                     static_cast<Uint16>(kPanelH - 2 * kPanelBorder)};
+    SDL_FillRect(screen, &page, SDL_MapRGB(screen->format, kPanelRed, kPanelGreen, kPanelBlue));
+    showCentred(controlsTitle, kTitleY);
+    for (int i = 0; i < kControlLineCount; ++i) {
+        applySurface(kLinesX, static_cast<Sint16>(kFirstLineY + kLineHeight * i), controlLines[i],
+                     nullptr);
+    }
+}

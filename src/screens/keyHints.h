@@ -1,0 +1,26 @@
+// The keys, shown: the hint lines of the menu, the 1P/2P choice and the game-over screen, and the
+// controls overlay that F1 opens on every screen.
+#pragma once
+
+#include <SDL.h>
+
+// Renders every hint and the overlay's lines with the hint's 20-point font; false (with SDL's
+// error set) if one cannot be rendered.
+bool renderKeyHints();
+// Releases them at the end of the game.
+void freeKeyHints();
+
+// The menu's foot, right of the fullscreen hint: F1 for the keys, H for the table.
+void drawMenuKeyHints();
+// Under 1P and 2P: how to go back.
+void drawModeChoiceHint();
+// The game-over screen's foot: type a name and press Enter, or only press Enter.
+void drawGameOverHint(bool nameWanted);
+
+extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
+
+// F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
+// a key or a click closes it and does nothing else. True when the event was taken here.
+bool takeControlsEvent();
+// Over the frame just drawn, while the overlay is shown.
+void drawControls();
