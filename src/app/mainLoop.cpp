@@ -28,6 +28,8 @@
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/padControl.h"
+#include "screens/pads.h"
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
 #include "screens/soundKeys.h"
@@ -36,11 +38,11 @@
 #include "system/present.h"
 #include "system/rendererChoice.h"
 
-// Video alone: sound opens apart, below. The game reads SDL_GetTicks and sleeps with SDL_Delay,
-// which need no timer subsystem, whose thread would wake a thousand times a second for timers the
-// game never sets; and it reads only the keyboard and the mouse, so the CD-ROM and joystick
-// subsystems would probe the mounts and the input devices at every start for nothing.
-static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO;
+// Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
+// SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
+// timers the game never sets; the CD-ROM subsystem would probe the mounts for nothing. The
+// joystick subsystem starts in SDL_Init itself: a browser's SDL reads its pads only then.
+static constexpr Uint32 kLibrarySystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 
 // One line on standard error naming what failed and SDL's reason; the only text the game prints.
 static bool reportFailure(const char* what) {
@@ -60,7 +62,8 @@ static bool reportNoDisplay() {
 static bool startVideo() {
     static constexpr int kDriverNameBytes = 64;
     bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (SDL_Init(kLibrarySystems) == -1) {
+    // The pads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
+    if (SDL_Init(kLibrarySystems) == -1 && SDL_Init(SDL_INIT_VIDEO) == -1) {
         return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
     }
     char name[kDriverNameBytes];
@@ -76,6 +79,7 @@ static bool startLibraries() {
     if (!startVideo()) {
         return false;
     }
+    openPads();
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
@@ -215,18 +219,37 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
+static void handleEvent(Shell& shell) {
+    handleWindowEvent(shell.display);
+    if (event.type == SDL_QUIT) {
+        gameState = STATE_QUIT;
+    }
+    notePointerEvent();
+    // The sound keys and the controls overlay answer on every screen, before the screen.
+    if (takeSoundKey() || takeControlsEvent()) {
+        return;
+    }
+    currentScreen().handle(shell);
+}
+
+// A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
+// for, down the same road as the keyboard's.
+static void handlePadEvent(Shell& shell) {
+    SDL_Event keys[kMostPadKeys];
+    int count = takePadEvent(shell.nameField, keys);
+    for (int i = 0; i < count; ++i) {
+        event = keys[i];
+        handleEvent(shell);
+    }
+}
+
 static void dispatchEvents(Shell& shell) {
     while (SDL_PollEvent(&event)) {
-        handleWindowEvent(shell.display);
-        if (event.type == SDL_QUIT) {
-            gameState = STATE_QUIT;
+        if (isPadEvent()) {
+            handlePadEvent(shell);
+        } else {
+            handleEvent(shell);
         }
-        notePointerEvent();
-        // The sound keys and the controls overlay answer on every screen, before the screen.
-        if (takeSoundKey() || takeControlsEvent()) {
-            continue;
-        }
-        currentScreen().handle(shell);
     }
 }
 
@@ -256,11 +279,13 @@ PassResult runMainLoopPass(Shell& shell) {
         return PassResult::Failed;
     }
     retryWaitingSave(shell.frameStart);
+    followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
+    drawPadCursor(shell.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());
     }
@@ -285,6 +310,7 @@ static void stopLibraries() {
 }
 
 void shutDown(Shell& shell) {
+    closePads();
     freeKeyHints();
     freeSoundNotices();
     freeMenuButtons();

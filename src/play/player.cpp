@@ -48,10 +48,15 @@ static bool* heldFlag(HeldKeys& keys, const KeyBinding& binding, SDLKey key) {
     return nullptr;
 }
 
-// The velocities are a function of the keys held, so a missed event can never leave drift.
+// The velocities are a function of the keys held, so a missed event can never leave drift. A
+// direction held on the keyboard and on the pad at once is held once.
 static void followKeys(Player& player) {
-    player.xVel = kVelocityStep * (int(player.keys.right) - int(player.keys.left));
-    player.yVel = kVelocityStep * (int(player.keys.down) - int(player.keys.up));
+    const HeldKeys& keys = player.keys;
+    const HeldKeys& pad = player.padKeys;
+    int right = keys.right || pad.right, left = keys.left || pad.left;
+    int down = keys.down || pad.down, up = keys.up || pad.up;
+    player.xVel = kVelocityStep * (right - left);
+    player.yVel = kVelocityStep * (down - up);
 }
 
 static void applyDirectionKey(Player& player, const KeyBinding& binding) {
@@ -129,6 +134,12 @@ void followHeldKeys(int slot) {
 
 void releaseKeys(Player& player) {
     player.keys = HeldKeys{false, false, false, false};
+    player.padKeys = player.keys;
+    followKeys(player);
+}
+
+void holdPadKeys(Player& player, const HeldKeys& held) {
+    player.padKeys = held;
     followKeys(player);
 }
 

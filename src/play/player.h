@@ -31,6 +31,7 @@ struct Player : Sprite {
     bool immune;  // no hits and no pushing; ends 2 s of run time after a hit or a start
     bool falling; // after a hit: drops, cannot be hit, cannot catch the coin
     HeldKeys keys;
+    HeldKeys padKeys; // the directions its gamepad holds; they fly as the keys do
 };
 
 extern Player player1; // arrow keys; the only player of a one-player game
@@ -49,6 +50,8 @@ void handlePlayerKey(int slot);
 void followHeldKeys(int slot);
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
+// The directions the player's gamepad holds now, flown beside the keys.
+void holdPadKeys(Player& player, const HeldKeys& held);
 // One frame of flight or fall, then the pose for it, which the collision tests and the drawing
 // of this frame both use.
 void movePlayer(Player& player);

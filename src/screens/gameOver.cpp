@@ -143,6 +143,14 @@ static void takeEntryEvent(int slot, TextInput& field) {
     passTurnOn(slot);
 }
 
+bool nameWanted() {
+    if (gameState == STATE_ENTRY_P2) {
+        return playerCount() == kMaxPlayers && entersTable(1);
+    }
+    return (gameState == STATE_ENTRY_P1 || gameState == STATE_GAME_OVER) && playerCount() > 0 &&
+           entersTable(0);
+}
+
 // Player 1's turn always takes Enter, which leads on to the table even without a name to enter.
 void handlePlayer1Entry(TextInput& field) {
     if (nameEntryTakesEvent()) {

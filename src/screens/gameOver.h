@@ -12,3 +12,5 @@ void showGameOverOpening(TextInput& field);
 void handlePlayer1Entry(TextInput& field);
 // Typing and Enter for player 2.
 void handlePlayer2Entry(TextInput& field);
+// Whether the name-entry screen shown takes a name: its player's score enters the table.
+bool nameWanted();

@@ -48,7 +48,8 @@ static const char* const kControlLines[] = {
     "M  Sound on/off      - and +  Volume",
     "H  High scores      d  Decorations (menu)",
     "F11  Fullscreen      F1  These keys",
-    "Press any key to go on",
+    "Gamepads fly too: A Press  B Back  Start Pause",
+    "Press any key or pad button to go on",
 };
 static constexpr int kControlLineCount = sizeof kControlLines / sizeof kControlLines[0];
 static SDL_Surface* controlLines[kControlLineCount] = {};
@@ -58,7 +59,7 @@ static constexpr Uint16 kPanelW = 520, kPanelH = 400;
 static constexpr int kPanelBorder = 3;
 static constexpr Sint16 kTitleY = 52;
 static constexpr int kFirstLineY = 108;
-static constexpr int kLineHeight = 34;
+static constexpr int kLineHeight = 31;
 static constexpr Sint16 kLinesX = 84;
 static constexpr Uint8 kPanelRed = 255, kPanelGreen = 250, kPanelBlue = 230; // a page of paper
 

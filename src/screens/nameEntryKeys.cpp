@@ -31,7 +31,7 @@ void closeNameEntryKeys() {
     ignoredKeys.reset();
 }
 
-static bool stillOpening() {
+bool nameEntryOpening() {
     return gameTicks() - openedAt < kNameEntryGuardMs;
 }
 
@@ -51,7 +51,7 @@ bool nameEntryTakesEvent() {
         ignoredKeys[key] = false;
         return true;
     }
-    if (stillOpening()) {
+    if (nameEntryOpening()) {
         ignoredKeys[key] = true;
     }
     return !ignoredKeys[key];

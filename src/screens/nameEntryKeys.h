@@ -13,6 +13,9 @@ constexpr Uint32 kNameEntryGuardMs = 500;
 void openNameEntryKeys();
 // The last name-entry screen closes: play and the other screens keep no key repeat.
 void closeNameEntryKeys();
+// Whether the name-entry screen shown opened less than kNameEntryGuardMs ago: a gamepad's
+// directions then are still the flight's.
+bool nameEntryOpening();
 // Whether the key event in the event record is for the name-entry screen shown; false for a press
 // it must ignore. Every other event passes.
 bool nameEntryTakesEvent();

@@ -351,6 +351,11 @@ const std::vector<NotState>& notState() {
         {"options", "the command line, read once before start-up; the replay gives none"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
+        {"pads padCount nodesAtOpening padPresence",
+         "the gamepads: the replay plays without one, and its digests stay those of the keyboard"},
+        {"padNameCursor padSpelled lastState lastLook",
+         "what the gamepads did on the screens, and when the menu last looked for one: nothing "
+         "without a pad"},
     };
     return names;
 }

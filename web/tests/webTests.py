@@ -7,6 +7,10 @@
    a name typed and entered, a reload, and the name found again in the table the browser kept.
    Each screen is captured and compared with the desktop's capture of it in docs/screenshots.
    The arrows, Space, PageDown and Esc never scroll the page.
+3. A whole one-player game played with a gamepad alone: the page's navigator.getGamepads stood in
+   by a scripted pad in the browser's standard layout, shown (as browsers do) only once a button
+   on it is pressed; the menus, a pause, the flight, the name spelled letter by letter and
+   confirmed, and the name found in the table the browser kept.
 
 Usage: webTests.py --build build-web --shots DIR [--keep-shots docs/screenshots/web]
 """
@@ -221,6 +225,98 @@ def run_game(browser, address, shots):
     return captures.figures
 
 
+# A pad in the W3C standard layout, as browsers give a pad they know; the page sees it only once
+# padShown is set, as a browser shows a pad only once a button on it has been pressed.
+SCRIPTED_PAD = """
+window.scriptedPad = {
+  id: "Scripted pad (STANDARD GAMEPAD Vendor: 0000 Product: 0000)", index: 0, connected: true,
+  mapping: "standard", timestamp: 0, axes: [0, 0, 0, 0],
+  buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+};
+window.padShown = false;
+Object.defineProperty(navigator, "getGamepads", {configurable: true,
+  value: () => [window.padShown ? window.scriptedPad : null, null, null, null]});
+window.padButton = (b, down) => {
+  scriptedPad.buttons[b] = {pressed: down, touched: down, value: down ? 1 : 0};
+};
+"""
+PAD_SOUTH, PAD_START = 0, 9
+PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT = 12, 13, 14, 15
+PAD_NAME = "A9B"
+# Each letter of PAD_NAME as the d-pad spells it: up from an empty place starts at A, down at the
+# space before A, so 9 is two steps down.
+PAD_SPELLING = (PAD_UP, PAD_RIGHT, PAD_DOWN, PAD_DOWN, PAD_RIGHT, PAD_UP, PAD_UP)
+
+
+def pad_press(page, button, frames=3):
+    """Down for a few frames and up again: the game reads the pad once a frame."""
+    page.evaluate(f"padButton({button}, true); 0")
+    wait_frames(page, frames)
+    page.evaluate(f"padButton({button}, false); 0")
+    wait_frames(page, frames)
+
+
+def upper_hash(page):
+    """The canvas above its last fifth: the game-over screen's sleepers below never stay still."""
+    return page.evaluate("(() => { const c = document.getElementById('canvas');"
+                         " const d = c.getContext('2d').getImageData(0, 0, c.width, 380).data;"
+                         " let h = 2166136261; for (let i = 0; i < d.length; i += 7)"
+                         " { h = Math.imul(h ^ d[i], 16777619); } return h >>> 0; })()")
+
+
+def fly_pad_to_game_over(page):
+    """The left stick up and down through the obstacles until the hearts are gone: the screen
+    stays the same over a few frames (the sky of play scrolls in every one). The stick is let go
+    within the name screen's first half second, in which it spells nothing."""
+    deadline = time.monotonic() + GAME_TIMEOUT_S
+    last = None
+    still_since = 0  # the frame count when the screen last changed
+    stick = -1
+    while time.monotonic() < deadline:
+        page.evaluate(f"scriptedPad.axes[1] = {stick}; 0")
+        for _ in range(6):
+            time.sleep(0.05)
+            now = upper_hash(page)
+            frames = page.evaluate("Module.frameTimes.length")
+            if now != last:
+                last, still_since = now, frames
+            elif frames - still_since >= 4:
+                page.evaluate("scriptedPad.axes[1] = 0; 0")
+                return
+        stick = -stick
+    raise Failure("no game over within %d s of play with the pad" % GAME_TIMEOUT_S)
+
+
+def run_pad_game(browser, address):
+    page = browser.new_page()
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": SCRIPTED_PAD})
+    page.navigate(address)
+    page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 5", timeout=30)
+    menu = canvas_hash(page)
+    page.evaluate("padShown = true; 0")  # the press that shows the pad to the page
+    wait_frames(page, 45)  # the menu looks for new pads once a second
+    pad_press(page, PAD_SOUTH)  # START
+    wait_frames(page, 5)
+    check(canvas_hash(page) != menu, "the pad's south button did not press START")
+    pad_press(page, PAD_SOUTH)  # 1P, the first button of the choice
+    wait_frames(page, 30)
+    pad_press(page, PAD_START)  # a pause, and back to the game
+    wait_frames(page, 10)
+    pad_press(page, PAD_START)
+    fly_pad_to_game_over(page)
+    wait_frames(page, 20)  # the name screen takes Enter after its first half second
+    for button in PAD_SPELLING:
+        pad_press(page, button)
+    pad_press(page, PAD_SOUTH)
+    page.wait_for(f"(() => {{ try {{ return FS.readFile('/kept/high_score.txt',"
+                  f" {{encoding: 'utf8'}}).includes('{PAD_NAME}#'); }} catch (e) {{ return false; }}"
+                  f" }})()", timeout=10)
+    table = kept_table(page)
+    print("  the pad's name entered the table: " + table.strip().replace("\n", " | "))
+    pad_press(page, PAD_SOUTH)  # from the table back to the menu
+    wait_frames(page, 10)
+
+
 def print_console(browser):
     """What the page said, for a failure's record."""
     for event in browser.events[-40:]:
@@ -240,7 +336,8 @@ def main():
     failures = 0
     try:
         tests = (("replay in the browser", lambda b: run_replay(b, address)),
-                 ("a whole game in the browser", lambda b: run_game(b, address, args.shots)))
+                 ("a whole game in the browser", lambda b: run_game(b, address, args.shots)),
+                 ("a whole game with a gamepad", lambda b: run_pad_game(b, address)))
         for name, test in tests:
             if args.only and args.only not in name:
                 continue

@@ -1,0 +1,254 @@
+// The gamepads: opening them, their layouts by name, the dead zone, and the joystick events.
+#include "screens/pads.h"
+
+#include <cstring>
+#include <dirent.h>
+
+#include "play/gameState.h"
+
+Pad pads[kMostPads] = {};
+int padCount = 0;
+
+static constexpr int kNoDpadButtons = -1;
+// Every pad the Linux drivers give the face buttons in the evdev order: south, east, then the
+// others; Start comes after the shoulders and Select.
+static constexpr PadLayout kDefaultLayout = {0, 1, 9, kNoDpadButtons};
+// The layout browsers give every pad they know (the W3C "standard" gamepad): the d-pad on 12-15.
+static constexpr PadLayout kStandardLayout = {0, 1, 9, 12};
+static constexpr int kStandardButtons = 16;
+
+struct NamedLayout {
+    const char* namePart; // a piece of the name SDL reports for the pad
+    PadLayout layout;
+};
+
+// The common pads whose Start is not the default's button 9: the Xbox family (and pads that
+// pose as one) have no second pair of shoulder buttons before it.
+static const NamedLayout kNamedLayouts[] = {
+    {"STANDARD GAMEPAD", kStandardLayout}, // Chromium names a pad it maps to the standard layout
+    {"Xbox", {0, 1, 7, kNoDpadButtons}},
+    {"X-Box", {0, 1, 7, kNoDpadButtons}},
+    {"XInput", {0, 1, 7, kNoDpadButtons}},
+};
+
+PadLayout padLayoutFor(const char* name, int buttons, int hats) {
+    if (name != nullptr) {
+        for (const NamedLayout& named : kNamedLayouts) {
+            if (std::strstr(name, named.namePart) != nullptr) {
+                return named.layout;
+            }
+        }
+    }
+    if (hats == 0 && buttons >= kStandardButtons) {
+        return kStandardLayout;
+    }
+    PadLayout layout = kDefaultLayout;
+    // A small pad's Start is its last button.
+    if (buttons > 0 && layout.start >= buttons) {
+        layout.start = buttons - 1;
+    }
+    return layout;
+}
+
+// How many joystick devices the system shows now, or -1 where it cannot say: SDL 1.2 reports no
+// pad pulled out, but the kernel's joystick nodes go with the pad.
+static int countJoystickNodes() {
+    DIR* dir = opendir("/dev/input");
+    if (dir == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        count += std::strncmp(entry->d_name, "js", 2) == 0 ? 1 : 0;
+    }
+    closedir(dir);
+    return count;
+}
+
+static int nodesAtOpening = -1;
+
+// A browser's SDL forgets a pad's buttons once the pad has gone; the classic library keeps them.
+static bool deviceStillThere(const Pad& pad) {
+    if (pad.device == nullptr) {
+        return true;
+    }
+    if (!SDL_JoystickOpened(pad.index) || SDL_JoystickNumButtons(pad.device) <= 0) {
+        return false;
+    }
+    int nodes = nodesAtOpening < 0 ? -1 : countJoystickNodes();
+    return nodes < 0 || nodes >= nodesAtOpening;
+}
+
+static PadPresence padPresence = deviceStillThere;
+
+void setPadPresence(PadPresence presence) {
+    padPresence = presence != nullptr ? presence : deviceStillThere;
+}
+
+bool dropLostPads() {
+    int kept = 0;
+    for (int i = 0; i < padCount; ++i) {
+        if (padPresence(pads[i])) {
+            pads[kept++] = pads[i];
+        } else if (pads[i].device != nullptr) {
+            SDL_JoystickClose(pads[i].device);
+        }
+    }
+    bool lost = kept < padCount;
+    padCount = kept;
+    return lost;
+}
+
+static bool isOpen(int index) {
+    for (int i = 0; i < padCount; ++i) {
+        if (pads[i].index == index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void followNewPad(int index, SDL_Joystick* device, const PadLayout& layout) {
+    pads[padCount] = Pad{index, device, layout, SDL_HAT_CENTERED, {}, {}};
+    ++padCount;
+}
+
+void addPad(int index, const PadLayout& layout) {
+    if (padCount < kMostPads) {
+        followNewPad(index, nullptr, layout);
+    }
+}
+
+void openNewPads() {
+    int seen = SDL_NumJoysticks();
+    for (int index = 0; index < seen && padCount < kMostPads; ++index) {
+        if (isOpen(index)) {
+            continue;
+        }
+        // A browser counts empty places among its pads: opening one of those gives nothing.
+        SDL_Joystick* device = SDL_JoystickOpen(index);
+        if (device != nullptr) {
+            followNewPad(index, device,
+                         padLayoutFor(SDL_JoystickName(index), SDL_JoystickNumButtons(device),
+                                      SDL_JoystickNumHats(device)));
+        }
+    }
+    // Counted only for pads that may go: the menu looks for new pads every second.
+    nodesAtOpening = padCount > 0 ? countJoystickNodes() : -1;
+}
+
+int openPads() {
+    openNewPads();
+    return padCount;
+}
+
+void closePads() {
+    for (int i = 0; i < padCount; ++i) {
+        if (pads[i].device != nullptr) {
+            SDL_JoystickClose(pads[i].device);
+        }
+    }
+    padCount = 0;
+}
+
+void reopenPads() {
+    closePads();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        openPads();
+    }
+}
+
+static HeldKeys either(const HeldKeys& a, const HeldKeys& b) {
+    return HeldKeys{a.up || b.up, a.down || b.down, a.left || b.left, a.right || b.right};
+}
+
+HeldKeys padDirections(const Pad& pad) {
+    HeldKeys hat{(pad.hat & SDL_HAT_UP) != 0, (pad.hat & SDL_HAT_DOWN) != 0,
+                 (pad.hat & SDL_HAT_LEFT) != 0, (pad.hat & SDL_HAT_RIGHT) != 0};
+    return either(either(hat, pad.stick), pad.dpadButtons);
+}
+
+bool isPadEvent() {
+    return event.type == SDL_JOYAXISMOTION || event.type == SDL_JOYHATMOTION ||
+           event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP;
+}
+
+// Every kind of joystick event names its pad in the same place.
+static int padFor(int which) {
+    for (int i = 0; i < padCount; ++i) {
+        if (pads[i].index == which) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The left stick is the first two axes: x, then y growing downwards.
+static void moveStick(Pad& pad) {
+    static constexpr Uint8 kStickX = 0, kStickY = 1;
+    Sint16 value = event.jaxis.value;
+    if (event.jaxis.axis == kStickX) {
+        pad.stick.left = value < -kStickDeadZone;
+        pad.stick.right = value > kStickDeadZone;
+    } else if (event.jaxis.axis == kStickY) {
+        pad.stick.up = value < -kStickDeadZone;
+        pad.stick.down = value > kStickDeadZone;
+    }
+}
+
+static PadButton buttonOf(const Pad& pad, int button) {
+    if (button == pad.layout.south) {
+        return PadButton::South;
+    }
+    if (button == pad.layout.east) {
+        return PadButton::East;
+    }
+    return button == pad.layout.start ? PadButton::Start : PadButton::None;
+}
+
+// A d-pad held on buttons: up, down, left, right from its first.
+static bool pressDpadButton(Pad& pad, int button, bool down) {
+    int first = pad.layout.dpadFirst;
+    if (first < 0 || button < first || button >= first + 4) {
+        return false;
+    }
+    bool* held[] = {&pad.dpadButtons.up, &pad.dpadButtons.down, &pad.dpadButtons.left,
+                    &pad.dpadButtons.right};
+    *held[button - first] = down;
+    return true;
+}
+
+static void pressButton(Pad& pad, PadChange& change) {
+    bool down = event.type == SDL_JOYBUTTONDOWN;
+    int button = event.jbutton.button;
+    if (!pressDpadButton(pad, button, down)) {
+        change.button = buttonOf(pad, button);
+        change.pressed = down;
+    }
+}
+
+PadChange takePadChange() {
+    PadChange change{-1, {}, {}, PadButton::None, false};
+    if (!isPadEvent()) {
+        return change;
+    }
+    // The pad's number sits in the same place in every joystick event.
+    change.pad = padFor(event.jaxis.which);
+    if (change.pad < 0) {
+        return change;
+    }
+    Pad& pad = pads[change.pad];
+    change.before = padDirections(pad);
+    if (event.type == SDL_JOYAXISMOTION) {
+        moveStick(pad);
+    } else if (event.type == SDL_JOYHATMOTION) {
+        if (event.jhat.hat == 0) {
+            pad.hat = event.jhat.value;
+        }
+    } else {
+        pressButton(pad, change);
+    }
+    change.after = padDirections(pad);
+    return change;
+}

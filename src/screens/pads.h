@@ -1,0 +1,72 @@
+// The gamepads: which are open, each one's button layout by name, and what one joystick event
+// changes on a pad (its four directions, its south, east and Start buttons).
+#pragma once
+
+#include <SDL.h>
+
+#include "play/player.h"
+
+constexpr int kMostPads = 2;
+// The stick counts as pushed only past this: a worn stick resting a little off centre flies
+// nobody. About a quarter of the way out, as most pads' own drivers advise.
+constexpr Sint16 kStickDeadZone = 8000;
+
+// Where a layout has the buttons the game uses; dpadFirst is the first of four buttons holding
+// the d-pad (up, down, left, right), for pads whose d-pad is no hat; -1 where it is a hat.
+struct PadLayout {
+    int south;
+    int east;
+    int start;
+    int dpadFirst;
+};
+
+// A pad as the game follows it: the directions held by its hat, its stick and its d-pad buttons.
+struct Pad {
+    int index;            // SDL's number for the pad, as its events carry it
+    SDL_Joystick* device; // null for a pad a test stands in
+    PadLayout layout;
+    Uint8 hat; // SDL_HAT_* bits
+    HeldKeys stick;
+    HeldKeys dpadButtons;
+};
+
+enum class PadButton { None, South, East, Start };
+
+// What one joystick event did to one pad: the directions before and after, and a button.
+struct PadChange {
+    int pad; // the pad's place among the open pads (0 the first), -1 for no pad of ours
+    HeldKeys before;
+    HeldKeys after;
+    PadButton button;
+    bool pressed; // the button went down (false: it came up)
+};
+
+extern Pad pads[kMostPads]; // the open pads, the first padCount of them
+extern int padCount;        // how many are open
+
+// The layout for a pad of this name with so many buttons and hats: from the table of common pads,
+// else the browser's standard layout for a pad without a hat, else a sensible default.
+PadLayout padLayoutFor(const char* name, int buttons, int hats);
+// Opens up to kMostPads of the pads SDL sees now; returns how many are open.
+int openPads();
+// Closes them, restarts SDL's joystick subsystem (SDL 1.2 sees a pad plugged in later only
+// then) and opens the pads it finds.
+void reopenPads();
+// Opens pads that appeared since (a browser shows a pad only once a button is pressed on it).
+void openNewPads();
+// Closes every pad; the subsystem stays up.
+void closePads();
+// A pad followed without a device, as the tests stand one in.
+void addPad(int index, const PadLayout& layout);
+// The directions a pad holds now.
+HeldKeys padDirections(const Pad& pad);
+// Applies the joystick event in the event record to the pad it names.
+PadChange takePadChange();
+// Whether the event record holds a joystick event.
+bool isPadEvent();
+
+// Whether an open pad is still there; tests install their own.
+using PadPresence = bool (*)(const Pad& pad);
+void setPadPresence(PadPresence presence);
+// Closes and forgets every open pad that has gone since it was opened; true if one had.
+bool dropLostPads();
