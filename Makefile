@@ -155,39 +155,54 @@ measure-peers: bench
 
 ## Remove every build tree (build, build-sanitized, build-fuzz, build-bench, build-web...).
 clean:
-	@rm -rf build build-sanitized build-fuzz build-bench build-web build-web-measure build-package
+	@rm -rf build build-sanitized build-fuzz build-bench build-web build-package
 
-# The same game in a web browser, built by Debian's Emscripten into build-web/: the page, the .js,
-# the .wasm and the packed data/.
-.PHONY: web web-play web-test web-measure setup-web
+# The same game in a web browser: the same CMake lists, configured by Debian's emcmake into
+# build-web/ (web/browser.cmake). build-web/page/ gets the page, the .js, the .wasm, the packed
+# data/, the sounds, the song and the icons; web-dist puts what a player downloads, with hashed
+# names and a service worker, in build-web/dist/ and build-web/nubelora-web.zip.
+.PHONY: web web-dist web-play web-test web-measure setup-web configure-web
 ## The port `web-play` serves the browser build on (default 8640, on 127.0.0.1).
 WEB_PORT ?= 8640
+WEB_BUILD := build-web
+# Debian's emcc runs its tools with the system node, which finds Debian's acorn only here.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+## Configure build-web/ from the CMake lists with Debian's emcmake (once; cmake reconfigures).
+configure-web: setup-web
+	@test -f $(WEB_BUILD)/CMakeCache.txt || \
+		$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 ## Install what the browser build needs (the play set and emscripten).
 setup-web:
 	@./tools/install-deps.sh web
 
-## Build the browser version into build-web/.
-web: setup-web
-	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS)
+## Build the browser version into build-web/page/.
+web: configure-web
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
-# Serves build-web/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
-## Build the browser version and serve it on 127.0.0.1:$(WEB_PORT).
-web-play: web
-	@/usr/bin/python3 web/serve.py --dir build-web --port $(WEB_PORT)
+## The folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
+web-dist: web
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target dist
+
+# Serves build-web/dist/ on 127.0.0.1 only; the address comes first. Ctrl-C stops it.
+## Build the browser version's folder to upload and serve it on 127.0.0.1:$(WEB_PORT).
+web-play: web-dist
+	@/usr/bin/python3 web/serve.py --dir build-web/dist --port $(WEB_PORT)
 
 # The browser build's tests in headless Chromium: the replay against the desktop's recorded state
-# digests, and a whole game played with keys, kept across a reload, each screen captured.
-## The browser build's tests in headless Chromium (the replay, a whole game).
-web-test: setup web
-	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) replay
-	@/usr/bin/python3 web/tests/webTests.py --build build-web --shots build-web/shots
+# digests, and the folder to upload played as players play it (keys, touches, sizes, offline).
+## The browser build's tests in headless Chromium (the replay, desktop and phone games, offline).
+web-test: setup web-dist
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target replay -j$(JOBS)
+	@/usr/bin/python3 web/tests/webTests.py --build $(WEB_BUILD) --shots $(WEB_BUILD)/shots
 
 # The browser build's cost beside a plain JavaScript page making the same canvas updates.
 ## The browser build's cost beside its floor pages; fails on a goal not met.
 web-measure: setup web
-	@$(MAKE) --no-print-directory -f web/Makefile -j$(JOBS) measure
-	@/usr/bin/python3 web/measure.py --build build-web
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target measure -j$(JOBS)
+	@/usr/bin/python3 web/measure.py --build $(WEB_BUILD)/page --measure-build $(WEB_BUILD)/measure \
+		--data $(WEB_BUILD)/data
 
 # The release tarball and the game's Debian packages, made from the last commit into build-package/
 # (PACKAGE_DIR): the source package (.dsc, .orig.tar.xz, .debian.tar.xz), nubelora and its

@@ -15,11 +15,12 @@ import time
 
 CHROMIUM = os.environ.get("NUBELORA_CHROMIUM", "/usr/bin/chromium")
 # Headless, quiet, no network of its own: nothing is fetched or reported while the tests run.
+# The autoplay policy is the browser's default, as a player has it: sound waits for a key, a click
+# or a touch. (Headless, --autoplay-policy=user-gesture-required lets it start at once.)
 HEADLESS_FLAGS = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-default-apps", "--mute-audio", "--autoplay-policy=user-gesture-required",
-    "--window-size=800,700",
+    "--disable-default-apps", "--mute-audio", "--window-size=800,700",
 ]
 
 # What a key sends: the DOM key, its code, the keyCode a browser's SDL reads, and its character.
@@ -158,10 +159,11 @@ class Page:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=30, poll=0.05):
+        """Until the expression (or the promise it gives) is true."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise=True)
             except ProtocolError:
                 value = None
             if value:
@@ -169,8 +171,9 @@ class Page:
             time.sleep(poll)
         raise TimeoutError("never true: " + expression)
 
-    def key(self, name, down=True, up=True):
-        fields = key_fields(name)
+    def key(self, name, down=True, up=True, modifiers=0):
+        """A key's press and release; modifiers as DevTools counts them (8: Shift)."""
+        fields = {**key_fields(name), "modifiers": modifiers}
         if down:
             self.send("Input.dispatchKeyEvent", {"type": "keyDown", **fields})
         if up:
@@ -181,22 +184,47 @@ class Page:
         for character in text:
             self.key(character)
 
-    def canvas_origin(self):
-        box = self.evaluate("(() => { const r = document.getElementById('canvas')"
-                            ".getBoundingClientRect(); return [r.left, r.top]; })()")
-        return box[0], box[1]
+    def canvas_box(self):
+        """Where the canvas is on the page (CSS pixels) and how many of them a game pixel is."""
+        box = self.evaluate("(() => { const c = document.getElementById('canvas');"
+                            " const r = c.getBoundingClientRect();"
+                            " return [r.left, r.top, r.width / c.width]; })()")
+        return box[0], box[1], box[2]
+
+    def page_point(self, x, y):
+        """The page's point (CSS pixels) where game pixel (x, y) is shown."""
+        left, top, scale = self.canvas_box()
+        return left + (x + 0.5) * scale, top + (y + 0.5) * scale
 
     def click(self, x, y, button="left"):
         """A click at (x, y) in game pixels."""
-        left, top = self.canvas_origin()
-        at = {"x": left + x, "y": top + y, "button": button, "clickCount": 1}
-        self.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": at["x"], "y": at["y"]})
+        px, py = self.page_point(x, y)
+        at = {"x": px, "y": py, "button": button, "clickCount": 1}
+        self.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
         self.send("Input.dispatchMouseEvent", {"type": "mousePressed", **at})
         self.send("Input.dispatchMouseEvent", {"type": "mouseReleased", **at})
 
     def move_mouse(self, x, y):
-        left, top = self.canvas_origin()
-        self.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": left + x, "y": top + y})
+        px, py = self.page_point(x, y)
+        self.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
+
+    def touch(self, kind, x=None, y=None):
+        """A touchStart, touchMove or touchEnd of one finger at (x, y) in CSS pixels."""
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, x, y):
+        """A tap at (x, y) in game pixels."""
+        px, py = self.page_point(x, y)
+        self.touch("touchStart", px, py)
+        self.touch("touchEnd")
+
+    def tap_element(self, selector):
+        box = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
+                            f".getBoundingClientRect(); return [r.left + r.width / 2,"
+                            f" r.top + r.height / 2]; }})()")
+        self.touch("touchStart", box[0], box[1])
+        self.touch("touchEnd")
 
     def canvas_png(self):
         """The canvas as the game drew it, 640 x 480, as PNG bytes."""

@@ -8,8 +8,8 @@ a minute of that play. A measurement, not a test: figures go to docs/performance
 figure is judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not
 met.
 
-The player's game (build-web/) gives the download, the first frame and the menu; the held game
-comes from the measurement build (build-web-measure/, `make -f web/Makefile measure`), whose
+The player's game (build-web/page/) gives the download, the first frame and the menu; the held
+game comes from the measurement build (build-web/measure/, `make web-measure` builds it), whose
 hooks no page of the player's build has. The floors are served from the measurement build too.
 """
 import argparse
@@ -28,7 +28,8 @@ import devtools  # noqa: E402
 import goals  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-GAME_FILES = ("index.html", "nubelora.js", "nubelora.wasm", "nubelora.data")
+# What a player downloads: every file of the page's folder (the sounds and the song after the
+# first frame).
 FLOOR_PICTURES = ("background.png", "title.png", "coin.png", "character.png", "character1.png",
                   "object.png", "heart.png")
 # Where a player clicks START, then 2P, in game pixels.
@@ -78,14 +79,14 @@ def serve(directory):
     return server, server.stdout.readline().split()[-1]
 
 
-def place_floor(build, measure_build):
+def place_floor(data, measure_build):
     """The floor page and the pictures it draws, in the measurement build's tree."""
     os.makedirs(os.path.join(measure_build, "floor"), exist_ok=True)
     os.makedirs(os.path.join(measure_build, "assets"), exist_ok=True)
     shutil.copyfile(os.path.join(ROOT, "web", "tests", "floor.html"),
                     os.path.join(measure_build, "floor", "index.html"))
     for name in FLOOR_PICTURES:
-        shutil.copyfile(os.path.join(build, "assets", name),
+        shutil.copyfile(os.path.join(data, name),
                         os.path.join(measure_build, "assets", name))
 
 
@@ -136,19 +137,21 @@ def spread(values, unit=""):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build-web")
-    parser.add_argument("--measure-build", default="build-web-measure")
+    parser.add_argument("--build", default="build-web/page")
+    parser.add_argument("--measure-build", default="build-web/measure")
+    parser.add_argument("--data", default="build-web/data", help="the game's data/, built")
     parser.add_argument("--seconds", type=float, default=15)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--level", type=int, default=6)
     parser.add_argument("--play-seconds", type=float, default=60)
     args = parser.parse_args()
     judge = goals.Judge("web-measure", GOALS)
-    transferred = sum(len(gzip.compress(open(os.path.join(args.build, f), "rb").read(), 9))
-                      for f in GAME_FILES)
+    files = [os.path.join(args.build, f) for f in sorted(os.listdir(args.build))]
+    transferred = sum(len(gzip.compress(open(f, "rb").read(), 9))
+                      for f in files if os.path.isfile(f))
     print(f"transferred (gzip): {transferred / 1e6:.2f} MB "
           f"({judged(judge, 'web.download_mb', transferred / 1e6)})")
-    place_floor(args.build, args.measure_build)
+    place_floor(args.data, args.measure_build)
     game_server, game = serve(args.build)
     measure_server, measured = serve(args.measure_build)
     figures = {"menu floor": [], "menu": [], "play floor": [], "play": [], "first frame": []}

@@ -83,7 +83,7 @@ static bool startLibraries() {
     if (TTF_Init() == -1) {
         return reportFailure("cannot start the font engine");
     }
-    if (!openSound(options.noSound)) {
+    if (!soundWaitsForPlayer() && !openSound(options.noSound)) {
         return reportFailure("cannot open the sound mixer");
     }
     return true;
@@ -172,7 +172,20 @@ template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
 }
 
 static void ignoreEvent(Shell&) {}
+
+// A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
+static void leaveToMenu() {
+    saveHighScores();
+    exitButton.clicked = 0;
+    gameState = STATE_MENU;
+    screenShown("exit");
+}
+
 static void requestQuit(Shell& shell) {
+    if (!exitEndsProgram()) {
+        leaveToMenu();
+        return;
+    }
     shell.quitRequested = true;
 }
 
@@ -270,6 +283,20 @@ static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
     }
 }
 
+// The page's names of the screens, for its touch controls; the game-over screen is the first of
+// the name entries.
+static const char* const kScreenNames[kStateCount] = {
+    "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry",
+};
+
+static void tellScreenShown() {
+    static GameState told = -1;
+    if (gameState != told && gameState >= 0 && gameState < kStateCount) {
+        told = gameState;
+        screenShown(kScreenNames[gameState]);
+    }
+}
+
 PassResult runMainLoopPass(Shell& shell) {
     Uint32 lastPassStart = shell.frameStart;
     shell.frameStart = gameTicks();
@@ -285,6 +312,7 @@ PassResult runMainLoopPass(Shell& shell) {
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
+    tellScreenShown();
     drawPadCursor(shell.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());

@@ -263,9 +263,29 @@ static bool looksLikeMp3(const char* file) {
     return complete && (tagged || framed);
 }
 
+static bool fileIsThere(const char* file) {
+    std::FILE* stream = openDataFile(file);
+    if (stream != nullptr) {
+        std::fclose(stream);
+    }
+    return stream != nullptr;
+}
+
 static bool loadMusic(const Asset& asset) {
+    if (songComesLater() && !fileIsThere(asset.file)) {
+        return true;
+    }
     *asset.music = looksLikeMp3(asset.file) ? Mix_LoadMUS(asset.file) : nullptr;
     return *asset.music != nullptr || loadFailed(asset.file);
+}
+
+bool loadSongIfArrived() {
+    for (const Asset& asset : kCatalogue) {
+        if (asset.kind == AssetKind::Music && *asset.music == nullptr && fileIsThere(asset.file)) {
+            loadMusic(asset);
+        }
+    }
+    return backgroundMusic != nullptr;
 }
 
 static bool loadAsset(const Asset& asset) {
@@ -286,9 +306,26 @@ static bool loadAsset(const Asset& asset) {
     return false;
 }
 
+static bool isSound(const Asset& asset) {
+    return asset.kind == AssetKind::Music || asset.kind == AssetKind::Chunk;
+}
+
 bool loadFiles() {
+    bool soundLater = soundWaitsForPlayer();
     for (const Asset& asset : kCatalogue) {
+        if (soundLater && isSound(asset)) {
+            continue;
+        }
         if (!loadAsset(asset)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadSounds() {
+    for (const Asset& asset : kCatalogue) {
+        if (isSound(asset) && !loadAsset(asset)) {
             return false;
         }
     }

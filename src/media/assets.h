@@ -45,6 +45,12 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
 // and the reason.
 bool loadFiles();
+// Loads the sounds and the song that start-up left for later (soundWaitsForPlayer); false at the
+// first that fails, SDL's error naming it.
+bool loadSounds();
+// Loads the song if start-up went without it (songComesLater) and its file has come since;
+// whether the song is loaded.
+bool loadSongIfArrived();
 // Every picture of the catalogue, copies too, in loading order (null before loading).
 std::vector<SDL_Surface*> cataloguePictures();
 // Every file of data/ the catalogue reads, each once, in loading order ("data/..." paths).

@@ -2,6 +2,7 @@
 #include "media/captions.h"
 
 #include "media/assets.h"
+#include "system/platform.h"
 
 #include <string>
 
@@ -43,7 +44,7 @@ static const Caption kCaptions[] = {
 };
 
 static bool renderFullscreenHint() {
-    static const char* const kHint = "F11 Toggle Fullscreen on/off";
+    const char* const kHint = fullscreenHint();
     TTF_Font* hintFont = TTF_OpenFont(kFontFile, kHintPoints);
     // Should the small size fail where the large one opened, the hint is shown large rather
     // than not at all.

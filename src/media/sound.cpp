@@ -1,9 +1,12 @@
 // The mixer: its opening and closing, and the game's every start and stop of a sound.
 #include "media/sound.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "media/assets.h"
+#include "media/volume.h"
+#include "system/platform.h"
 
 // The rate every sound and the song are made at, so the mixer converts nothing as it plays. Keep
 // them equal: at another rate SDL_mixer converts the MP3 buffer by buffer, and through
@@ -48,8 +51,35 @@ void closeSound() {
     Mix_CloseAudio();
 }
 
+// Where the sound waits for the player (a browser), it is made ready at the first call after the
+// player's first key, click or touch, once its files are there; until then, and if that fails,
+// the game plays on silent.
+enum class LateSound { Waiting, Ready, Failed };
+static LateSound lateSound = LateSound::Waiting;
+
+bool mixerIsOpen() {
+    return !soundWaitsForPlayer() || lateSound == LateSound::Ready;
+}
+
+static bool soundIsReady() {
+    if (!soundWaitsForPlayer()) {
+        return true;
+    }
+    if (lateSound == LateSound::Waiting && soundMayStart()) {
+        lateSound = openSound() && loadSounds() ? LateSound::Ready : LateSound::Failed;
+        // The mute switch and the volume may have been set before the mixer was there.
+        applySoundLevel();
+        if (lateSound == LateSound::Failed) {
+            std::fprintf(stderr, "nubelora: the game plays on without sound: %s\n", SDL_GetError());
+        }
+    }
+    return lateSound == LateSound::Ready;
+}
+
 void playSoundOnce(int channel, Mix_Chunk* sound) {
-    Mix_PlayChannelTimed(channel, sound, kPlayOnce, kNoTimeLimit);
+    if (soundIsReady()) {
+        Mix_PlayChannelTimed(channel, sound, kPlayOnce, kNoTimeLimit);
+    }
 }
 
 void playClickSound() {
@@ -57,25 +87,28 @@ void playClickSound() {
 }
 
 void keepMusicPlaying() {
+    if (!soundIsReady() || (backgroundMusic == nullptr && !loadSongIfArrived())) {
+        return;
+    }
     if (Mix_PlayingMusic() == 0) {
         Mix_PlayMusic(backgroundMusic, kLoopForever);
     }
 }
 
 void stopMusic() {
-    if (Mix_PlayingMusic() == 1) {
+    if (soundIsReady() && Mix_PlayingMusic() == 1) {
         Mix_HaltMusic();
     }
 }
 
 void keepAmbienceLooping() {
-    if (Mix_Playing(kAmbienceChannel) == 0) {
+    if (soundIsReady() && Mix_Playing(kAmbienceChannel) == 0) {
         Mix_PlayChannelTimed(kAmbienceChannel, ambienceSound, kLoopForever, kNoTimeLimit);
     }
 }
 
 void silenceAmbience() {
-    if (Mix_Playing(kAmbienceChannel) != 0) {
+    if (soundIsReady() && Mix_Playing(kAmbienceChannel) != 0) {
         Mix_HaltChannel(kAmbienceChannel);
     }
 }

@@ -18,6 +18,9 @@ constexpr int kNoTimeLimit = -1;
 bool openSound(bool silent = false);
 // Closes the mixer once every sound has been released.
 void closeSound();
+// Whether the mixer is open to be told anything: in a browser it opens only at the player's first
+// key, click or touch (soundWaitsForPlayer), and a mixer not yet open throws.
+bool mixerIsOpen();
 
 // Plays a sound once on the channel. A sound only accompanies an action: one the mixer cannot
 // start leaves the action to go on, silent.

@@ -3,6 +3,8 @@
 
 #include <SDL_mixer.h>
 
+#include "media/sound.h"
+
 SoundLevel soundLevel = kDefaultSoundLevel;
 
 int mixerVolume(const SoundLevel& level) {
@@ -13,6 +15,10 @@ int mixerVolume(const SoundLevel& level) {
 }
 
 void applySoundLevel() {
+    // A browser's mixer opens later and takes the level then.
+    if (!mixerIsOpen()) {
+        return;
+    }
     int volume = mixerVolume(soundLevel);
     Mix_Volume(-1, volume); // -1: every channel
     Mix_VolumeMusic(volume);

@@ -1,6 +1,8 @@
 // What differs between the desktop game and the same game in a web browser, in one place: who
-// drives the frames, how long a frame sleeps, white as the transparent colour, the held keys and
-// keeping saved files. Each build links the one implementation for its platform.
+// drives the frames, how long a frame sleeps, white as the transparent colour, the held keys,
+// keeping saved files, and what the page around the game does in its stead (icon, fullscreen,
+// the way out, the song that comes later). Each build links the one implementation for its
+// platform.
 #pragma once
 
 #include <SDL.h>
@@ -37,3 +39,25 @@ const Uint8* heldKeys(int* count);
 bool playerLeftWindow(const SDL_Event& event);
 // Makes the files written so far outlast the program: a browser keeps them only once asked.
 void keepWrittenFiles();
+// Whether the window carries the game's icon: a page shows its own (the favicon) instead.
+bool windowHasIcon();
+// Where the page around the game owns fullscreen, asks it to switch and returns true; false where
+// the game's window switches itself.
+bool pageSwitchesFullscreen();
+// The menu's line about fullscreen, naming what works where the game runs.
+const char* fullscreenHint();
+// Whether EXIT ends the program: a page that outlives the game takes the player back to the menu.
+bool exitEndsProgram();
+// Tells the page around the game which screen is shown (its touch controls follow it); a name
+// from the game's own list: menu, play, pause, entry, high-scores, exit.
+void screenShown(const char* name);
+// Whether the mixer opens, and the sounds load, only once the player has pressed a key, clicked
+// or touched: a page's sound may start only then (Module.soundWaitsForPlayer), and a browser
+// warns of sound made ready before.
+bool soundWaitsForPlayer();
+// Whether the sound may be made ready now: at once on the desktop; in a browser once the player
+// has pressed a key, clicked or touched and the page has fetched the sound files.
+bool soundMayStart();
+// Whether the song may be missing at start-up: a browser fetches it after the first frame, and
+// the music starts once it is there.
+bool songComesLater();

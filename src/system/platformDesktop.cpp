@@ -87,3 +87,34 @@ bool playerLeftWindow(const SDL_Event& event) {
 
 // The kernel keeps what was written and renamed; there is nothing more to ask for.
 void keepWrittenFiles() {}
+
+bool windowHasIcon() {
+    return true;
+}
+
+bool pageSwitchesFullscreen() {
+    return false;
+}
+
+const char* fullscreenHint() {
+    return "F11 Toggle Fullscreen on/off";
+}
+
+bool exitEndsProgram() {
+    return true;
+}
+
+// No page around the window.
+void screenShown(const char*) {}
+
+bool soundWaitsForPlayer() {
+    return false;
+}
+
+bool soundMayStart() {
+    return true;
+}
+
+bool songComesLater() {
+    return false;
+}

@@ -131,3 +131,93 @@ bool playerLeftWindow(const SDL_Event& event) {
 void keepWrittenFiles() {
     EM_ASM(if (Module.keepFiles) Module.keepFiles(););
 }
+
+// The page's favicon is the game's icon; a browser's SDL has no window icon to set.
+bool windowHasIcon() {
+    return false;
+}
+
+// The game's page sets Module.toggleFullscreen (its button calls the same); a page without one,
+// such as the replay's, leaves F11 to SDL as on the desktop.
+bool pageSwitchesFullscreen() {
+    return EM_ASM_INT({
+               if (!Module.toggleFullscreen)
+                   return 0;
+               Module.toggleFullscreen();
+               return 1;
+           }) != 0;
+}
+
+const char* fullscreenHint() {
+    return "F11 or the page's button: fullscreen";
+}
+
+// The game's page outlives the game (Module.keepsGameAfterExit): a frozen last frame would be all
+// EXIT could leave there.
+bool exitEndsProgram() {
+    return EM_ASM_INT({ return Module.keepsGameAfterExit ? 0 : 1; }) != 0;
+}
+
+void screenShown(const char* name) {
+    EM_ASM(
+        {
+            if (Module.onScreenShown)
+                Module.onScreenShown(UTF8ToString($0));
+        },
+        name);
+}
+
+bool soundWaitsForPlayer() {
+    return EM_ASM_INT({ return Module.soundWaitsForPlayer ? 1 : 0; }) != 0;
+}
+
+// Whether the player has acted: the browser's own record where it keeps one, the page's where it
+// does not.
+bool soundMayStart() {
+    return EM_ASM_INT({
+               if (!Module.soundFilesHere)
+                   return 0;
+               if (navigator.userActivation && navigator.userActivation.hasBeenActive)
+                   return 1;
+               return Module.playerActed ? 1 : 0;
+           }) != 0;
+}
+
+bool songComesLater() {
+    return true;
+}
+
+struct PageKey {
+    int domKeyCode;
+    SDLKey sym;
+};
+
+// The keys the page's touch controls and its name field send, by the DOM's key codes.
+static constexpr PageKey kPageKeys[] = {
+    {37, SDLK_LEFT},   {38, SDLK_UP},     {39, SDLK_RIGHT},    {40, SDLK_DOWN},
+    {27, SDLK_ESCAPE}, {13, SDLK_RETURN}, {8, SDLK_BACKSPACE},
+};
+
+static SDLKey pageKeySym(int domKeyCode, int character) {
+    for (const PageKey& key : kPageKeys) {
+        if (key.domKeyCode == domKeyCode) {
+            return key.sym;
+        }
+    }
+    // A letter, digit or space: the key's symbol is its lower-case character.
+    if (character >= 'A' && character <= 'Z') {
+        return static_cast<SDLKey>(character - 'A' + 'a');
+    }
+    return static_cast<SDLKey>(character);
+}
+
+// Called by the page: a press or release from its touch controls or its name field, queued as
+// the keyboard's would be. character is what the press types, 0 for none.
+extern "C" EMSCRIPTEN_KEEPALIVE void pushPageKey(int domKeyCode, int character, int pressed) {
+    SDL_Event key{};
+    key.type = pressed != 0 ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.state = pressed != 0 ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.sym = pageKeySym(domKeyCode, character);
+    key.key.keysym.unicode = static_cast<Uint16>(pressed != 0 ? character : 0);
+    SDL_PushEvent(&key);
+}

@@ -90,7 +90,9 @@ static void setIcon() {
 // classic library gives the window manager an icon only when the window is made.
 DisplayStatus setUpWindow(bool fullscreen) {
     SDL_WM_SetCaption(kCaption, nullptr);
-    setIcon();
+    if (windowHasIcon()) {
+        setIcon();
+    }
     Uint32 mode = fullscreen ? SDL_FULLSCREEN : SDL_SWSURFACE;
     screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {
@@ -100,6 +102,9 @@ DisplayStatus setUpWindow(bool fullscreen) {
 }
 
 void toggleFullscreen(DisplayStatus& display) {
+    if (pageSwitchesFullscreen()) {
+        return;
+    }
     Uint32 mode = display.windowed ? SDL_FULLSCREEN : SDL_SWSURFACE;
     screen = findDirectWindow(SDL_SetVideoMode(kScreenWidth, kScreenHeight, kScreenDepth, mode));
     if (screen == nullptr) {

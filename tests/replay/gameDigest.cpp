@@ -348,6 +348,8 @@ const std::vector<NotState>& notState() {
         {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
                    "shows what it shows"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
+        {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
+                      "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},

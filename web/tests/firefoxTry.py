@@ -2,9 +2,9 @@
 """A try of the browser build in Debian's firefox-esr, headless, through its Marionette protocol.
 
 Not part of `make test` (firefox-esr is in no install set): run it by hand after
-`apt-get install firefox-esr` and `make web`. It serves build-web/, loads the page, waits for the
-game's frames, captures the menu, turns decorations on and off with `d`, clicks START and 1P,
-holds the up arrow, pauses with Esc, and prints the first frame's time and the frame rate, with
+`apt-get install firefox-esr` and `make web`. It serves build-web/page/, loads the page, waits
+for the game's frames, captures the menu, turns decorations on and off with `d`, clicks START and
+1P, holds the up arrow, pauses with Esc, and prints the first frame's time and the frame rate, with
 each capture written to --shots. Marionette is length-prefixed JSON over a local socket: the
 Python standard library is enough.
 """
@@ -159,7 +159,7 @@ def play(firefox, address, shots):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build-web")
+    parser.add_argument("--build", default="build-web/page")
     parser.add_argument("--shots", default="build-web/shots/firefox")
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)

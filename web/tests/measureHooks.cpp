@@ -1,5 +1,5 @@
 // The cost measurement's hooks: a two-player game held at a speed level with its field full.
-// Linked only into the measurement build (build-web-measure/), never into the player's game, so
+// Linked only into the measurement build (build-web/measure/), never into the player's game, so
 // no page a player opens can reach them.
 #include <climits>
 #include <emscripten.h>

@@ -1,0 +1,110 @@
+# The browser build: the game library of the top CMakeLists.txt (the same sources, flags and
+# assets), compiled by Debian's Emscripten when the tree is configured with emcmake (`make web`
+# does, into build-web/). What a player downloads goes to page/, the replay in the browser to
+# replay/, the cost measurement's build to measure/. The browser's own files stay in web/.
+
+# The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
+# -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2")
+add_link_options(-O2)
+
+add_library(nubelora_game STATIC ${GAME_SOURCES})
+target_include_directories(nubelora_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(nubelora_game PRIVATE NUBELORA_VERSION="${PROJECT_VERSION}")
+
+set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+
+# The sounds and the song are fetched by the page once the menu is drawn (index.html names them
+# too): the menu needs none of them, and a browser plays nothing before the player's first key.
+set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
+  interface_sound3.wav ouch.wav ambience.ogg)
+set(LATE_EXCLUDES)
+foreach(file ${LATE_FILES})
+  list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
+endforeach()
+
+# STB_IMAGE decodes the PNGs as they load; the built-in SDL 1.2 needs no download, where the
+# ports would. The game starts once the page has registered the font (INVOKE_RUN=0). The .data
+# file holds data/ as the game reads it, but for the late files; the table lives in IndexedDB.
+set(GAME_LINK_OPTIONS -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,addRunDependency,removeRunDependency"
+  -lidbfs.js "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
+  "SHELL:--exclude-file '*/high_score.txt*'" ${LATE_EXCLUDES})
+
+# One game page in a folder: the game as nubelora.js, the page, the late files and the icons.
+function(add_game_page target folder)
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${ARGN})
+  target_link_libraries(${target} PRIVATE nubelora_game)
+  target_link_options(${target} PRIVATE ${GAME_LINK_OPTIONS})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME nubelora
+    RUNTIME_OUTPUT_DIRECTORY ${folder} LINK_DEPENDS ${DATA_DIR}/.stamp)
+  add_dependencies(${target} assets)
+  set(outputs ${folder}/index.html)
+  add_custom_command(OUTPUT ${folder}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${folder}/index.html
+    DEPENDS ${WEB_DIR}/index.html VERBATIM)
+  foreach(file ${LATE_FILES})
+    list(APPEND outputs ${folder}/${file})
+    add_custom_command(OUTPUT ${folder}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${DATA_DIR}/${file} ${folder}/${file}
+      DEPENDS ${DATA_DIR}/.stamp VERBATIM)
+  endforeach()
+  set(icons ${folder}/favicon.png ${folder}/icon-192.png ${folder}/icon-512.png)
+  add_custom_command(OUTPUT ${icons}
+    COMMAND /usr/bin/python3 ${WEB_DIR}/icons.py ${DATA_DIR}/icon.bmp ${folder}
+    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/icons.py VERBATIM)
+  add_custom_target(${target}_files DEPENDS ${outputs} ${icons})
+  add_dependencies(${target} ${target}_files)
+endfunction()
+
+add_game_page(nubelora ${PAGE_DIR})
+
+# The folder to upload, build-web/dist/, and its zip: only what a player downloads, hashed names.
+add_custom_target(dist
+  COMMAND /usr/bin/python3 ${WEB_DIR}/dist.py --page ${PAGE_DIR} --out ${CMAKE_BINARY_DIR}
+  DEPENDS ${WEB_DIR}/dist.py ${WEB_DIR}/sw.js ${WEB_DIR}/manifest.webmanifest VERBATIM)
+add_dependencies(dist nubelora)
+
+# The replay in the browser: the desktop's scripted run, compiled with the test framework from
+# Debian's googletest sources, on the browser's side of the seam. Its state digests must be the
+# desktop's recorded ones; its screens are compared and the differences told.
+set(GTEST_DIR /usr/src/googletest/googletest)
+add_library(web_gtest STATIC EXCLUDE_FROM_ALL ${GTEST_DIR}/src/gtest-all.cc
+  ${GTEST_DIR}/src/gtest_main.cc)
+target_include_directories(web_gtest PUBLIC ${GTEST_DIR}/include PRIVATE ${GTEST_DIR})
+target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
+
+set(REPLAY_DIR ${CMAKE_BINARY_DIR}/replay)
+add_executable(replay_tests EXCLUDE_FROM_ALL
+  ${CMAKE_SOURCE_DIR}/tests/replay/replayTest.cpp ${CMAKE_SOURCE_DIR}/tests/replay/gameDigest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/replay/replayPlayer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/replay/digestPlatformWeb.cpp
+  ${CMAKE_SOURCE_DIR}/tests/replay/dataManifest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/testSupport.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/testData.cpp)
+target_include_directories(replay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_definitions(replay_tests PRIVATE NUBELORA_DATA_DIR="/data"
+  NUBELORA_BINARY="/nubelora" NUBELORA_REPLAY_DIGESTS="/digests")
+target_link_libraries(replay_tests PRIVATE nubelora_game web_gtest)
+# The run finishes inside main: the runtime ends with it and tells the page its result.
+file(GLOB REPLAY_DIGESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replay/digests/*)
+target_link_options(replay_tests PRIVATE -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=1 "-sEXPORTED_RUNTIME_METHODS=callMain,FS"
+  "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/digests@/digests")
+set_target_properties(replay_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${REPLAY_DIR}
+  LINK_DEPENDS "${DATA_DIR}/.stamp;${REPLAY_DIGESTS}")
+add_dependencies(replay_tests assets)
+add_custom_command(OUTPUT ${REPLAY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/tests/replay.html ${REPLAY_DIR}/index.html
+  DEPENDS ${WEB_DIR}/tests/replay.html VERBATIM)
+add_custom_target(replay DEPENDS replay_tests ${REPLAY_DIR}/index.html)
+
+# The cost measurement's build: the same game and page, plus hooks that hold a two-player game at
+# a speed level. It lives in measure/, beside page/: what `make web-play` serves and a player
+# loads never has them.
+add_game_page(nubelora_measure ${CMAKE_BINARY_DIR}/measure ${WEB_DIR}/tests/measureHooks.cpp)
+set_target_properties(nubelora_measure nubelora_measure_files PROPERTIES EXCLUDE_FROM_ALL ON)
+add_custom_target(measure DEPENDS nubelora_measure)

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Makes the folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
+
+Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the page, the script,
+the WebAssembly, the packed data, the song, the icons, the manifest and the service worker. Every
+file the page names carries its content's hash in its name, so a host may let browsers keep it
+for a year; the page, the manifest and the service worker keep their names and are never cached.
+"""
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import sys
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HASH_DIGITS = 12
+PAGE = "index.html"
+# Beside the page in the build: the build's own leftovers, never downloaded.
+NOT_SHIPPED = (".zip",)
+MANIFEST = "manifest.webmanifest"
+WORKER = "sw.js"
+ZIP_NAME = "nubelora-web.zip"
+
+
+def hashed_name(path, name):
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:HASH_DIGITS]
+    stem, ext = os.path.splitext(name)
+    return f"{stem}.{digest}{ext}"
+
+
+def fill(text, marker, value, path):
+    if marker not in text:
+        sys.exit(f"dist.py: {path} has no {marker} to fill in")
+    return text.replace(marker, value)
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", default="build-web/page", help="the built page and its files")
+    parser.add_argument("--out", default="build-web", help="where dist/ and the zip go")
+    args = parser.parse_args()
+    dist = os.path.join(args.out, "dist")
+    shutil.rmtree(dist, ignore_errors=True)
+    os.makedirs(dist)
+
+    # Every file beside the page is one the page or the manifest names: each is copied under a
+    # name with its hash.
+    names = {}
+    for name in sorted(os.listdir(args.page)):
+        source = os.path.join(args.page, name)
+        if name == PAGE or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
+            continue
+        names[name] = hashed_name(source, name)
+        shutil.copyfile(source, os.path.join(dist, names[name]))
+    if "nubelora.js" not in names:
+        sys.exit(f"dist.py: no game in {args.page}/ (make web builds it)")
+
+    with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
+        manifest = json.load(f)
+    for icon in manifest["icons"]:
+        icon["src"] = names[icon["src"]]
+    write(os.path.join(dist, MANIFEST), json.dumps(manifest, indent=2) + "\n")
+
+    with open(os.path.join(args.page, PAGE), encoding="utf-8") as f:
+        page = f.read()
+    page = fill(page, "{/*FILES*/}", json.dumps(names), PAGE)
+    page = fill(page, "const OFFLINE = false;", "const OFFLINE = true;", PAGE)
+    page = fill(page, 'href="favicon.png"', f'href="{names["favicon.png"]}"', PAGE)
+    write(os.path.join(dist, PAGE), page)
+
+    # The build's name is the hash of everything in it: any change makes a new worker.
+    everything = hashlib.sha256(page.encode() + "".join(sorted(names.values())).encode())
+    kept = ["./", PAGE, MANIFEST] + sorted(names.values())
+    with open(os.path.join(HERE, WORKER), encoding="utf-8") as f:
+        worker = f.read()
+    worker = fill(worker, "/*BUILD*/", everything.hexdigest()[:HASH_DIGITS], WORKER)
+    worker = fill(worker, "/*FILES*/", ", ".join(json.dumps(n) for n in kept), WORKER)
+    write(os.path.join(dist, WORKER), worker)
+
+    archive = os.path.join(args.out, ZIP_NAME)
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name in sorted(os.listdir(dist)):
+            z.write(os.path.join(dist, name), name)
+    total = sum(os.path.getsize(os.path.join(dist, n)) for n in os.listdir(dist))
+    print(f"dist.py: {dist}/ holds {len(os.listdir(dist))} files, {total / 1e6:.2f} MB; "
+          f"{archive} {os.path.getsize(archive) / 1e6:.2f} MB")
+
+
+if __name__ == "__main__":
+    main()
