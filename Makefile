@@ -62,10 +62,16 @@ play: build-play
 ## Where sdl12-compat's libSDL-1.2.so.0 lives, for the tests on that library.
 SDL12_COMPAT_DIR ?= /usr/lib/x86_64-linux-gnu/sdl12-compat
 
-# The plain tests run last, on the classic library and then on sdl12-compat, so their summaries
-# close the output.
+# Every stage runs to its end whatever the others did, one after another, after one install of
+# the test set; a summary then gives each stage's result and time, and `make test` fails if any
+# stage did. The plain tests run last, on the classic library and then on sdl12-compat, so their
+# ctest lines close it. Each stage's output is also kept in build-logs/.
+## The stages `make test` runs in turn, each NAME=TARGET (fuzz, sanitized, browser, plain, compat).
+TEST_STAGES ?= fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-test compat=compat-test
+
 ## Install what the tests need and run every test (the second command; see the README's Tests).
-test: fuzz sanitized-test web-test unit-test compat-test
+test: setup
+	@MAKE="$(MAKE)" ./tools/test-stages.sh build-logs $(TEST_STAGES)
 
 ## The plain suite (ctest) in build/ on the classic SDL 1.2.
 unit-test: build

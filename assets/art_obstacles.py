@@ -4,8 +4,8 @@ import numpy as np
 
 import exact
 import shapes as sh
-from palette import (BLUE, BROWN, CLOUD_SHADE, GREEN, INK, OFF_WHITE, ORANGE, PINK, PURPLE, RED,
-                     SKY_MATTE, STORM, WHITE, WOOD, YELLOW)
+from palette import (BLUE, BROWN, CLOUD_SHADE, GREEN, INK, OFF_WHITE, PINK, PURPLE, RED, SKY_MATTE,
+                     STORM, TEAL, WHITE, WOOD, YELLOW)
 
 SHEET_SIZE = (710, 523)
 BIG_SHADE = (5.0, 5.0)      # bigger sprites get a broader shaded crescent
@@ -101,14 +101,14 @@ def kite(cv):
         bow = sh.union(sh.polygon([(x, y), (x - 6, y - 4), (x - 6, y + 4)]),
                        sh.polygon([(x, y), (x + 6, y - 4), (x + 6, y + 4)]))
         cv.part(bow, YELLOW, outline=1.5, shade=0)
-    cv.part(diamond, RED, shade=0)
+    cv.part(diamond, TEAL, shade=0)
     # four panels in two colours, split along the spars
     vertical = sh.half_plane(-1, 0, 30, 0)
     across = sh.half_plane(0, 1, 0, 25)
-    cv.fill(sh.intersect(diamond, vertical, across), YELLOW)
-    cv.fill(sh.intersect(diamond, lambda X, Y: -vertical(X, Y), lambda X, Y: -across(X, Y)), YELLOW)
+    cv.fill(sh.intersect(diamond, vertical, across), OFF_WHITE)
+    cv.fill(sh.intersect(diamond, lambda X, Y: -vertical(X, Y), lambda X, Y: -across(X, Y)), OFF_WHITE)
     cv.fill(sh.intersect(diamond, sh.half_plane(-1, -1.2, 38, 30), sh.half_plane(1, -1.2, 22, 30)),
-            sh.darker(RED, 0.8), opacity=0.35)
+            sh.darker(TEAL, 0.8), opacity=0.35)
     cv.stroke([top, bottom], 1.6)
     cv.stroke([left, right], 1.6)
     cv.part(sh.circle(30, 25, 2.6), WOOD, outline=1.4, shade=0)
@@ -147,7 +147,7 @@ def bird(cv, wings_up):
     cv.fill(sh.circle(18.2, 26.6, 2.3), INK)
     cv.stroke([(14, 20), (24, 23)], 2.0)
     wing = bird_wing(wings_up)
-    cv.part(wing, wing_colour, shade=0.85, shade_shift=(2.5, 2.5 if wings_up else -2.5))
+    cv.part(wing, wing_colour, shade=0.85, shade_shift=(2.5, 2.5))
     root = (44, 32)
     for x, y in WING_UP[4:7:2]:
         tip_y = y if wings_up else WING_FLAP_AXIS + (WING_FLAP_AXIS - y) * 0.76
@@ -169,32 +169,43 @@ def paper_plane(cv):
     far_wing = sh.polygon([nose, (74, 3), (56, 34)])
     keel = sh.polygon([nose, (56, 34), (66, 57), (44, 46)])
     near_wing = sh.polygon([nose, (75, 24), (58, 40)])
-    cv.part(far_wing, sh.darker(PAPER, 0.86), shade=0)
+    cv.part(far_wing, sh.mix(PAPER, (200, 170, 120), 0.45), shade=0)
     cv.part(keel, sh.darker(PAPER, 0.72), shade=0)
     cv.part(near_wing, PAPER, shade=0)
     cv.fill(sh.polygon([(40, 22), (62, 14), (64, 18), (44, 26)]), RED)
     cv.stroke([nose, (58, 40)], 1.3)
-    cv.stroke([(28, 42), (44, 46)], 1.1, colour=sh.darker(PAPER, 0.5))
+    cv.fill(sh.intersect(keel, sh.polyline([(28, 42), (44, 46)], 0.55)), sh.mix(PAPER, INK, 0.5))
 
 
 # --- umbrella and parachute ---
 
+UMBRELLA_RIBS = 6          # ribs fan out from the tip to the points of the hem
+
+
 def umbrella(cv):
-    cx, cy = 32.0, 38.0
-    dome = sh.intersect(sh.circle(cx, cy, 29), sh.half_plane(0, 1, 0, cy))
-    canopy = sh.subtract(sh.grow(dome, 0.0), scallops(cx - 29, cx + 29, cy + 3.5, 6.0, 4))
-    cv.stroke([(cx, 12), (cx, 71)], 2.6)
-    cv.fill(sh.polyline([(cx, 12), (cx, 71)], 1.0), BROWN)
+    cx, cy, r = 32.0, 38.0, 29.0
+    tip = (cx, cy - r)
+    dome = sh.intersect(sh.circle(cx, cy, r), sh.half_plane(0, 1, 0, cy))
+    canopy = sh.subtract(dome, scallops(cx - r, cx + r, cy + 3.5, 6.0, 4))
+    cv.stroke([(cx, 12), (cx, 71)], 4.4)
+    cv.fill(sh.polyline([(cx, 12), (cx, 71)], 0.9), BROWN)
     cv.stroke(sh.bezier((cx, 70), (cx, 79), (cx + 8, 77), 8) + [(cx + 8.5, 72)], 2.8)
     cv.part(sh.circle(cx, 7.5, 2.6), YELLOW, outline=1.6, shade=0)
-    cv.part(canopy, RED, shade=0.82, shade_shift=(3, -3))
-    cv.fill(sh.intersect(canopy, sectors(cx, cy + 6, 36, 18, -90)), OFF_WHITE)
-    cv.fill(sh.intersect(canopy, sh.half_plane(0, -1, 0, cy - 4), sectors(cx, cy + 6, 36, 18, -90)),
-            CLOUD_SHADE)
-    for a in exact.radians(np.arange(-162, -17, 36)):
-        cv.stroke([(cx, cy - 29), (cx + exact.cos(a) * 27, cy + 6 + exact.sin(a) * 30 * 0.2)], 1.0,
-                  colour=sh.darker(RED, 0.6))
-    highlight(cv, sh.ellipse(cx - 12, cy - 20, 6, 3, angle=-35), RED, 0.5)
+    cv.part(canopy, BLUE, shade=0.82)
+    # panels between the ribs, every other one white, each a wedge from the tip to the hem's points
+    points = [(x, cy) for x in np.linspace(cx - r, cx + r, UMBRELLA_RIBS - 1)]
+    reach = 3.0
+    for k in range(0, len(points) - 1, 2):
+        (x0, y0), (x1, y1) = points[k], points[k + 1]
+        wedge = sh.polygon([tip, (tip[0] + (x0 - tip[0]) * reach, tip[1] + (y0 - tip[1]) * reach),
+                            (tip[0] + (x1 - tip[0]) * reach, tip[1] + (y1 - tip[1]) * reach)])
+        panel = sh.intersect(canopy, wedge)
+        cv.fill(panel, OFF_WHITE)
+        cv.fill(sh.intersect(panel, lambda X, Y: -sh.shifted(canopy, -3, -3)(X, Y)), CLOUD_SHADE)
+    inside = sh.grow(canopy, -0.6)
+    for x, y in points[1:-1]:
+        cv.fill(sh.intersect(inside, sh.segment(tip[0], tip[1], x, y + 4, 0.55)), sh.mix(BLUE, INK, 0.55))
+    highlight(cv, sh.intersect(canopy, sh.ellipse(cx - 12, cy - 20, 6, 3, angle=-35)), BLUE, 0.5)
 
 
 def parachute(cv):
@@ -205,14 +216,14 @@ def parachute(cv):
     for (x0, y0), (x1, y1) in (((5, 29), (21.5, 57)), ((19, 30), (24, 57)),
                                ((45, 30), (40, 57)), ((59, 29), (42.5, 57))):
         cv.stroke([(x0, y0), (x1, y1)], 1.3)
-    cv.part(canopy, ORANGE, shade=0.82, shade_shift=(3, -3))
-    cv.fill(sh.intersect(canopy, sh.stripes(23.2, 11.6, 0, cx - 5.8 - 11.6)), YELLOW)
-    highlight(cv, sh.ellipse(cx - 11, 13, 6, 3, angle=-25), YELLOW, 0.5)
+    cv.part(canopy, GREEN, shade=0.82)
+    cv.fill(sh.intersect(canopy, sh.stripes(23.2, 7.0, 0, cx - 3.5 - 11.6)), OFF_WHITE)
+    highlight(cv, sh.intersect(canopy, sh.ellipse(cx - 11, 13, 6, 3, angle=-25)), GREEN, 0.5)
     cv.part(crate, WOOD, shade=0.82)
-    cv.stroke([(cx - 10, 57.5 + 3), (cx + 10, 57.5 + 3)], 1.0, colour=sh.darker(WOOD, 0.6))
-    cv.stroke([(cx - 10, 72.5), (cx + 10, 72.5)], 1.0, colour=sh.darker(WOOD, 0.6))
-    cv.stroke([(cx - 9, 59.5), (cx + 9, 74)], 2.0, colour=sh.darker(WOOD, 0.7))
-    cv.stroke([(cx + 9, 59.5), (cx - 9, 74)], 2.0, colour=sh.darker(WOOD, 0.7))
+    cv.stroke([(cx - 10, 57.5 + 3), (cx + 10, 57.5 + 3)], 1.0, colour=sh.mix(WOOD, INK, 0.45))
+    cv.stroke([(cx - 10, 72.5), (cx + 10, 72.5)], 1.0, colour=sh.mix(WOOD, INK, 0.45))
+    cv.stroke([(cx - 9, 59.5), (cx + 9, 74)], 2.0, colour=sh.mix(WOOD, INK, 0.35))
+    cv.stroke([(cx + 9, 59.5), (cx - 9, 74)], 2.0, colour=sh.mix(WOOD, INK, 0.35))
 
 
 # --- small fliers ---
@@ -316,12 +327,12 @@ def hot_air_balloon(cv):
         cv.stroke([(x0, throat_y - 1), (x1, 103.5)], 1.3)
     cv.part(sh.ellipse(cx, 96.5, 3.2, 5.5), FLAME_OUT, outline=1.4, shade=0)
     cv.fill(sh.ellipse(cx, 97.5, 1.6, 3.2), FLAME_IN)
-    cv.part(envelope, RED, shade=0.8, shade_shift=BIG_SHADE)
+    cv.part(envelope, PINK, shade=0.8, shade_shift=BIG_SHADE)
     cv.fill(sh.intersect(envelope, gores(cx, halfwidth, 6, 0.5)), YELLOW)
     cv.fill(sh.intersect(envelope, gores(cx, halfwidth, 6, 0.5), lambda X, Y: -sh.shifted(envelope, -5, -5)(X, Y)),
             sh.darker(YELLOW, 0.82))
     cv.part(sh.intersect(envelope, sh.box(cx, 81.5, 20, 4.5)), BLUE, outline=1.4, shade=0)
-    highlight(cv, sh.ellipse(cx - 15, cy - 15, 4.5, 8, angle=40), RED, 0.6)
+    highlight(cv, sh.ellipse(cx - 15, cy - 15, 4.5, 8, angle=40), PINK, 0.6)
     cv.part(basket, WOOD, shade=0.8)
     cv.fill(sh.intersect(basket, sh.stripes(5, 1.2, 90, 0)), sh.darker(WOOD, 0.75))
     cv.part(sh.box(cx, 103.5, 12, 2.0, r=1.0), BROWN, outline=1.5, shade=0)
@@ -368,7 +379,7 @@ def storm_cloud(cv):
         drop = sh.blob(sh.circle(x, y, 3.4), sh.polygon([(x - 2.8, y - 1.5), (x, y - 9), (x + 2.8, y - 1.5)]), k=1)
         cv.part(drop, RAIN, outline=1.6, shade=0)
     for pts in bolts:
-        cv.part(sh.polygon(pts), YELLOW, outline=2.2, shade=0.85, shade_shift=(-2, 0))
+        cv.part(sh.polygon(pts), YELLOW, outline=2.2, shade=0.85, shade_shift=(2, 2))
     cv.part(cloud, STORM, shade=0.78, shade_shift=(6, 7))
     # light catches the tops of the puffs
     cv.fill(sh.intersect(cloud, lambda X, Y: -sh.shifted(cloud, 0, 6)(X, Y), sh.half_plane(0, 1, 0, 52)),

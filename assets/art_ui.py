@@ -100,25 +100,28 @@ def twinkle(cv, x, y, r, colour=SPARKLE):
     cv.part(sh.star(x, y, r, r * 0.34, points=4, angle=-90), colour, outline=1.6, shade=0)
 
 
-def corner_bracket(x, y, sx, sy, arm=50.0, leg=22.0, thick=6.0):
-    """An L of rounded bar at a corner; (sx, sy) say which way the arms run."""
-    return sh.union(sh.segment(x, y, x + sx * arm, y, thick / 2),
-                    sh.segment(x, y, x, y + sy * leg, thick / 2))
+# The wide highlight frames labels from 75 px ("START") to 265 px ("BACK TO MAIN MENU") wide, all
+# centred in its 280 x 140 clip, and on the pause screen the window ends 120 px down the clip:
+# so it is two gold rules just above and below the label's rows, tapering to points, each with a
+# twinkle at its middle, and nothing below row 120.
+RULES_Y = (30.0, 109.0)
+RULE_HALF = (104.0, 4.4)         # half length and half thickness at the middle
+RULE_TWINKLE = 7.0
+LIGHT = (1.2, 1.2)               # thin parts get a thin shade, away from the upper-left sun
 
 
 def wide_highlight():
     _, _, w, h = WIDE
     cv = sh.Canvas(w, h)
-    m = 9.0
-    corners = [(m, m, 1, 1), (w - m, m, -1, 1), (m, h - m, 1, -1), (w - m, h - m, -1, -1)]
-    brackets = sh.union(*[corner_bracket(x, y, sx, sy) for x, y, sx, sy in corners])
-    cv.part(brackets, GOLD, shade=0.8, shade_shift=(0, -2))
-    # twinkling dots run along the top and bottom between the brackets
-    for x in np.arange(78, w - 70, 16):
-        for y in (m, h - m):
-            cv.part(sh.circle(x, y, 2.0), YELLOW, outline=1.4, shade=0)
-    for x, y, r in ((40, 28, 6.5), (w - 40, h - 28, 6.5), (w - 30, 26, 4.5), (30, h - 26, 4.5)):
-        twinkle(cv, x, y, r)
+    cx = w / 2
+    length, thick = RULE_HALF
+    bend = (length * length + thick * thick) / (2 * thick)   # the radius of the rule's two arcs
+    for y in RULES_Y:
+        rule = sh.intersect(sh.circle(cx, y + bend - thick, bend), sh.circle(cx, y - bend + thick, bend))
+        cv.part(rule, GOLD, shade=0.8, shade_shift=LIGHT)
+        for x in (cx - length - 9, cx + length + 9):
+            cv.part(sh.circle(x, y, 2.2), YELLOW, outline=1.4, shade=0)
+        twinkle(cv, cx, y, RULE_TWINKLE)
     return cv.sprite(SKY_MATTE)
 
 
@@ -127,7 +130,7 @@ def small_highlight():
     cv = sh.Canvas(w, h)
     cx, cy = w / 2, h / 2
     ring = sh.subtract(sh.circle(cx, cy, 68), sh.circle(cx, cy, 63))
-    cv.part(ring, GOLD, shade=0.8, shade_shift=(0, -2))
+    cv.part(ring, GOLD, shade=0.8, shade_shift=(1.5, 1.5))
     for k in range(12):
         a = exact.radians(k * 30 + 15)
         cv.part(sh.circle(cx + 65.5 * exact.cos(a), cy + 65.5 * exact.sin(a), 2.0), YELLOW, outline=1.2, shade=0)

@@ -11,6 +11,7 @@ from PIL import Image, ImageFont
 sys.dont_write_bytecode = True   # keep the source folder free of compiled leftovers
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import art_scenes  # noqa: E402
 import game_decoders  # noqa: E402
 import music  # noqa: E402
 
@@ -70,7 +71,7 @@ BACKGROUNDS = ["background.png", "menu_background.png"]
 # (name, shortest seconds, longest seconds, loops)
 SOUNDS = [("interface_sound1.wav", 0.12, 0.35, False), ("interface_sound2.wav", 0.02, 0.12, False),
           ("interface_sound3.wav", 0.2, 0.45, False), ("ouch.wav", 0.25, 0.5, False),
-          ("ambience.ogg", 12.0, 15.0, True), ("background_song.mp3", 30.0, 60.0, True)]
+          ("ambience.ogg", 12.0, 15.0, True), ("background_song.mp3", 90.0, 120.0, True)]
 FONT = "Funny Pages.ttf"
 FONT_CHARS = "AZaz09 !:"
 
@@ -295,6 +296,16 @@ def check_icon(outdir):
         problem(name, "has pixels outside the face; everything round it must be the white colour key")
 
 
+CLOUD_LEAST_KINDS = 3     # the play sky's clouds come in at least this many shapes
+
+
+def check_cloud_kinds(outdir):
+    """A sky of one cloud over and over reads as a pattern; its clouds are drawn from several shapes."""
+    kinds = {entry[5] if len(entry) > 5 else "the one template" for entry in art_scenes.PLAY_CLOUDS}
+    if len(kinds) < CLOUD_LEAST_KINDS:
+        problem("background.png", f"its clouds come in {len(kinds)} shape(s); at least {CLOUD_LEAST_KINDS}")
+
+
 def check_keyed_pictures(outdir):
     sizes = {"title.png": (450, 120, 560, 180), "heart.png": (26, 24, 40, 36), "icon.bmp": (32, 32, 32, 32),
              "ourface.png": (16, 16, None, None)}
@@ -309,6 +320,216 @@ def check_keyed_pictures(outdir):
             problem(name, "is entirely transparent")
         if name == "title.png" and not (white_mask(rgb[[0, -1]]).all() and white_mask(rgb[:, [0, -1]]).all()):
             problem(name, "the logo must have white all round it")
+
+
+# --- one look: the heroes against their world, the obstacles' spread, one light, clean edges ---
+
+INK = (34, 30, 58)                 # the one outline colour every sprite is rimmed with
+# CIE 1976 distance in Lab under which two main colours read as the same at a glance in play
+HERO_DELTA_E = 40.0
+MAIN_COLOUR_LUMA = 70              # darker pixels are outline, not the picture's own colour
+SKY_ROWS = range(0, 480, 24)       # the sky's colour is read from these rows of the play sky
+# Hue families, by their start in degrees; a pale or grey colour is the neutral family.
+FAMILIES = [(0, "red"), (18, "orange"), (45, "yellow"), (72, "green"), (165, "teal"), (195, "blue"),
+            (255, "purple"), (290, "pink"), (340, "red")]
+NEUTRAL_SATURATION = 0.3
+FAMILY_SHARE = 0.25                # no family may hold more than this share of the obstacles
+# Shading: a darker copy of a fill (every channel by one factor in this range) is its shade.
+SHADE_FACTORS = (0.7, 0.92)
+SHADE_TOLERANCE = 1.6              # per channel, for rounding
+SHADE_LEAST_PIXELS = 20           # a colour in fewer pixels is an edge's blend, not a fill
+LIGHT_SLACK = 1.5                  # a shade may border its fill on the lit side this much more often
+LIGHT_LEAST_BORDER = 12            # ...and this many pixels besides
+LIGHT_REACH = 4                    # pixels across the blended border between a fill and its shade
+# Edges: a pixel on a sprite's silhouette must be its outline ink, or ink matted on the sky.
+EDGE_INK_SHARE = 0.62              # at most this far from the ink towards the sky matte
+EDGE_INK_OFF_LINE = 34.0           # and this close (RGB) to the line between them
+SKY_MATTE = (150, 204, 245)
+WINDOW_HEIGHT = 480
+BACK_BUTTON_Y = 360                # the pause screen's wide button sits this low
+LABEL_POINTS = 28
+LABELS = ("START", "BACK TO MAIN MENU")   # the narrowest and the widest label on the wide highlight
+LABEL_REACH = 24                   # pixels: the highlight comes at least this close to either label
+
+
+def srgb_to_lab(rgb):
+    c = np.asarray(rgb, dtype=float) / 255.0
+    lin = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    xyz = lin @ np.array([[0.4124, 0.3576, 0.1805], [0.2126, 0.7152, 0.0722], [0.0193, 0.1192, 0.9505]]).T
+    xyz = xyz / np.array([0.95047, 1.0, 1.08883])
+    f = np.where(xyz > 0.008856, np.cbrt(xyz), 7.787 * xyz + 16 / 116)
+    return np.stack([116 * f[..., 1] - 16, 500 * (f[..., 0] - f[..., 1]), 200 * (f[..., 1] - f[..., 2])], -1)
+
+
+def delta_e(a, b):
+    return float(np.linalg.norm(srgb_to_lab(a) - srgb_to_lab(b)))
+
+
+def main_colour(pixels):
+    """The colour a picture is seen as: its most common colour that is not outline."""
+    seen = pixels[~np.all(pixels == WHITE, axis=-1)].reshape(-1, 3)
+    seen = seen[seen @ np.array([0.299, 0.587, 0.114]) >= MAIN_COLOUR_LUMA]
+    colours, counts = np.unique(seen, axis=0, return_counts=True)
+    return tuple(int(v) for v in colours[counts.argmax()])
+
+
+def family(rgb):
+    hue, sat = hue_degrees(rgb)
+    if sat < NEUTRAL_SATURATION or max(rgb) < 80:
+        return "neutral"
+    return [name for start, name in FAMILIES if hue >= start][-1]
+
+
+def clip_pixels(rgb, rect):
+    x, y, w, h = rect
+    return rgb[y:y + h, x:x + w]
+
+
+def check_colours(outdir):
+    """Each hero far from every obstacle, the coin and the sky; the obstacles spread over the palette."""
+    sheet, coin, sky = load(outdir, "object.png"), load(outdir, "coin.png"), load(outdir, "background.png")
+    if sheet is None or coin is None or sky is None:
+        return
+    others = [(f"obstacle {i}", main_colour(clip_pixels(sheet, r))) for i, r in enumerate(OBSTACLES)]
+    others.append(("the coin", main_colour(coin)))
+    others += [(f"the sky at row {y}", tuple(int(v) for v in np.median(sky[y], axis=0))) for y in SKY_ROWS]
+    for name in ("character.png", "character1.png"):
+        rgb = load(outdir, name)
+        if rgb is None:
+            continue
+        hero = main_colour(rgb)
+        for what, colour in others:
+            d = delta_e(hero, colour)
+            if d < HERO_DELTA_E:
+                problem(name, f"the hero's {hero} is only dE {d:.0f} from {what}'s {colour} "
+                              f"(at least {HERO_DELTA_E:.0f})")
+    families = {}
+    for what, colour in others[:len(OBSTACLES)]:
+        families.setdefault(family(colour), []).append(what)
+    for fam, members in families.items():
+        if len(members) > FAMILY_SHARE * len(OBSTACLES):
+            problem("object.png", f"{len(members)} of {len(OBSTACLES)} obstacles are mainly {fam}: "
+                                  f"{', '.join(members)}")
+
+
+def shade_pairs(pixels):
+    """(fill, shade) colour pairs in a picture: a shade is the fill darkened by one factor on every channel."""
+    seen = pixels[~np.all(pixels == WHITE, axis=-1)].reshape(-1, 3)
+    colours, counts = np.unique(seen, axis=0, return_counts=True)
+    common = colours[counts >= SHADE_LEAST_PIXELS].astype(float)
+    low, high = SHADE_FACTORS
+    pairs = []
+    for fill in common:
+        if fill @ np.array([0.299, 0.587, 0.114]) < MAIN_COLOUR_LUMA:
+            continue
+        for shade in common:
+            k = shade.sum() / fill.sum()
+            if low <= k <= high and np.all(np.abs(fill * k - shade) <= SHADE_TOLERANCE + 0.02 * fill):
+                pairs.append((fill, shade))
+    return pairs
+
+
+def light_problems(pixels):
+    """Where a part's shade lies towards the light instead of away from it. Judged on the border
+    between each fill and its shade (a few pixels across, where edges blend): lit from the upper
+    left, the fill lies above and left of its shade there, so borders with the shade on the upper
+    or left side must stay the few."""
+    out = []
+    for fill, shade in shade_pairs(pixels):
+        lit, dark = np.all(pixels == fill, axis=-1), np.all(pixels == shade, axis=-1)
+        for axis, side in ((0, "above"), (1, "left of")):
+            towards = away = 0
+            for k in range(1, LIGHT_REACH + 1):
+                a, b = [slice(None)] * 2, [slice(None)] * 2
+                a[axis], b[axis] = slice(None, -k), slice(k, None)
+                towards += int((lit[tuple(a)] & dark[tuple(b)]).sum())
+                away += int((dark[tuple(a)] & lit[tuple(b)]).sum())
+            if away > LIGHT_SLACK * towards + LIGHT_LEAST_BORDER:
+                out.append(f"the shade {tuple(int(v) for v in shade)} of {tuple(int(v) for v in fill)} lies "
+                           f"{side} it along {away} px of their border ({towards} px the other way): "
+                           f"lit from the wrong side")
+    return out
+
+
+def edge_problems(pixels, ink=INK):
+    """Visible pixels on the silhouette that are neither outline ink nor ink matted on the sky."""
+    seen = ~np.all(pixels == WHITE, axis=-1)
+    padded = np.pad(~seen, 1, constant_values=True)
+    h, w = seen.shape
+    rim = seen & (padded[:-2, 1:-1] | padded[2:, 1:-1] | padded[1:-1, :-2] | padded[1:-1, 2:])
+    ink, matte = np.asarray(ink, float), np.asarray(SKY_MATTE, float)
+    p = pixels.astype(float) - ink
+    axis = matte - ink
+    t = (p @ axis) / (axis @ axis)
+    off = np.linalg.norm(p - t[..., None] * axis, axis=-1)
+    bad = rim & ((t > EDGE_INK_SHARE) | (off > EDGE_INK_OFF_LINE))
+    return bad
+
+
+def clips(outdir):
+    """Every clip the game draws with a rimmed sprite: (picture, clip name, pixels, ink)."""
+    out = []
+    for name in ("character.png", "character1.png"):
+        rgb = load(outdir, name)
+        if rgb is not None:
+            out += [(name, f"pose {i}", clip_pixels(rgb, r), INK) for i, r in enumerate(POSES)]
+    rgb = load(outdir, "object.png")
+    if rgb is not None:
+        out += [("object.png", f"obstacle {i}", clip_pixels(rgb, r), INK) for i, r in enumerate(OBSTACLES)]
+    rgb = load(outdir, "coin.png")
+    if rgb is not None:
+        out += [("coin.png", f"frame {i}", clip_pixels(rgb, (COIN_FRAME * (i // 4), COIN_FRAME * (i % 4),
+                                                                COIN_FRAME, COIN_FRAME)), INK) for i in range(16)]
+    rgb = load(outdir, "heart.png")
+    if rgb is not None:
+        seen = rgb[~white_mask(rgb)]
+        darkest = seen[np.argmin(seen.astype(int).sum(axis=1))]
+        out.append(("heart.png", "the heart", rgb, tuple(int(v) for v in darkest)))
+    rgb = load(outdir, "buttonSheet.png")
+    if rgb is not None:
+        out += [("buttonSheet.png", "wide", clip_pixels(rgb, WIDE_BUTTON), INK),
+                ("buttonSheet.png", "small", clip_pixels(rgb, SMALL_BUTTON), INK)]
+    return out
+
+
+def check_light_and_edges(outdir):
+    for name, clip, pixels, ink in clips(outdir):
+        for message in light_problems(pixels):
+            problem(name, f"{clip}: {message}")
+        bad = edge_problems(pixels, ink)
+        if bad.any():
+            y, x = np.argwhere(bad)[0]
+            problem(name, f"{clip}: {bad.sum()} pixels drawn outside the outline, first at ({x}, {y})")
+
+
+def check_wide_highlight(outdir):
+    """One wide highlight for a short and a long label: close to both, over neither, and whole on
+    the pause screen, where the box reaches below the window."""
+    rgb, font_path = load(outdir, "buttonSheet.png"), outdir / FONT
+    if rgb is None or not font_path.exists():
+        return
+    seen = ~white_mask(clip_pixels(rgb, WIDE_BUTTON))
+    _, _, w, h = WIDE_BUTTON
+    rows = np.flatnonzero(seen.any(axis=1))
+    if len(rows) and rows[-1] >= WINDOW_HEIGHT - BACK_BUTTON_Y:
+        problem("buttonSheet.png", f"the wide highlight reaches row {rows[-1]}: at y {BACK_BUTTON_Y} the window "
+                                   f"cuts it off below row {WINDOW_HEIGHT - BACK_BUTTON_Y}")
+    font = ImageFont.truetype(str(font_path), LABEL_POINTS)
+    ys, xs = np.nonzero(seen)
+    for label in LABELS:
+        x0, _, x1, _ = font.getbbox(label)
+        ascent, descent = font.getmetrics()
+        lw, lh = x1 - x0, ascent + descent
+        lx, ly = (w - lw) // 2, (h - lh) // 2
+        inside = (xs >= lx) & (xs < lx + lw) & (ys >= ly) & (ys < ly + lh)
+        if inside.any():
+            problem("buttonSheet.png", f"the wide highlight covers {inside.sum()} pixels of {label!r}")
+        gap_x = np.maximum(np.maximum(lx - xs, xs - (lx + lw - 1)), 0)
+        gap_y = np.maximum(np.maximum(ly - ys, ys - (ly + lh - 1)), 0)
+        nearest = np.hypot(gap_x, gap_y).min() if len(xs) else np.inf
+        if nearest > LABEL_REACH:
+            problem("buttonSheet.png", f"the wide highlight keeps {nearest:.0f} px from {label!r}: "
+                                       f"it frames it loosely (at most {LABEL_REACH})")
 
 
 # --- sounds ---
@@ -466,6 +687,121 @@ def check_sounds(outdir):
             check_hover(name, x)
 
 
+# --- the song and the wind, as the game decodes them ---
+
+SONG, WIND = "background_song.mp3", "ambience.ogg"
+SONG_LEAST_BARS = 48
+SONG_COPY_LIKENESS = 0.97         # bars whose sound correlates this closely are one bar played again
+SONG_MOST_COPIES = 2              # no bar may sound more than this many times in a round
+SONG_TUNE_BAND_HZ = (400.0, 1500.0)   # where the tune and its chords sound
+SONG_SPARSE_DB = 5.0              # a bar this far under the median bar there has dropped back to an intro
+SONG_HIGH_HZ = 2000.0
+SONG_HIGH_SHARE = 0.012           # at least this share of the song's energy lies above SONG_HIGH_HZ
+SONG_MOST_BYTES = 1_100_000       # half of the browser's download: kept small
+WIND_UNDER_SONG_DB = 8.0          # the wind sits at least this far under the song in loudness
+GUST_WINDOW = 0.5                 # seconds per level reading of the wind
+GUST_SMOOTH = 3                   # readings averaged, so a gust is a swell and not a flutter
+GUST_LEAST_DB = 4.0               # a gust rises at least this far over the lull before it
+GUST_LEAST_COUNT = 3
+GUST_IRREGULARITY = 0.15          # spread of the times between gusts, as a share of their mean
+
+
+def k_weighted_loudness(x):
+    """Loudness in LUFS, ungated (both sounds are continuous): BS.1770's K curve applied in the
+    frequency domain, a high-pass at 38 Hz and a shelf of +4 dB above about 1.7 kHz."""
+    spectrum = np.fft.rfft(x, axis=0)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    high_pass = (f / 38.0) ** 4 / (1 + (f / 38.0) ** 4)
+    shelf = 1 + (10 ** 0.4 - 1) * (f / 1681.0) ** 2 / (1 + (f / 1681.0) ** 2)
+    weighted = np.abs(spectrum) ** 2 * (high_pass * shelf)[:, None]
+    power = 2 * weighted.sum(axis=0) / len(x) ** 2
+    return -0.691 + 10 * np.log10(power.sum() + 1e-20)
+
+
+def centroid_hz(x):
+    power = (np.abs(np.fft.rfft(x.mean(axis=1))) ** 2)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    return float((power * f).sum() / power.sum())
+
+
+def high_share(x, hz):
+    power = (np.abs(np.fft.rfft(x.mean(axis=1))) ** 2)
+    f = np.fft.rfftfreq(len(x), 1.0 / RATE)
+    return float(power[f >= hz].sum() / power.sum())
+
+
+def check_song_form(name, x):
+    bar = int(round(music.BAR * RATE))
+    count = len(x) // bar
+    if count < SONG_LEAST_BARS:
+        problem(name, f"is {count} bars long; a song heard for minutes needs at least {SONG_LEAST_BARS}")
+    bars = x[:count * bar].mean(axis=1).reshape(count, bar)
+    tune = band(x, *SONG_TUNE_BAND_HZ)[:count * bar].mean(axis=1).reshape(count, bar)
+    levels = np.array([level_db(b) for b in tune])
+    sparse = np.flatnonzero(levels < np.median(levels) - SONG_SPARSE_DB)
+    if len(sparse):
+        problem(name, f"bars {list(sparse + 1)} drop {np.median(levels) - levels.min():.1f} dB under the median bar "
+                      f"in the tune's band: it falls back to a sparse intro every round")
+    centred = bars - bars.mean(axis=1, keepdims=True)
+    unit = centred / np.maximum(np.sqrt((centred ** 2).sum(axis=1, keepdims=True)), 1e-12)
+    likeness = unit @ unit.T
+    copies = (likeness >= SONG_COPY_LIKENESS).sum(axis=1)
+    if copies.max() > SONG_MOST_COPIES:
+        worst = int(copies.argmax())
+        again = list(np.flatnonzero(likeness[worst] >= SONG_COPY_LIKENESS) + 1)
+        problem(name, f"bar {worst + 1} is played {copies.max()} times over (bars {again}); "
+                      f"at most {SONG_MOST_COPIES}")
+    share = high_share(x, SONG_HIGH_HZ)
+    if share < SONG_HIGH_SHARE:
+        problem(name, f"only {share:.1%} of its energy lies above {SONG_HIGH_HZ / 1000:.0f} kHz: the brushes "
+                      f"and shaker are buried (at least {SONG_HIGH_SHARE:.1%})")
+
+
+def gust_times(x):
+    """Times (s) of the wind's gusts: peaks of its smoothed level that rise far enough over the lull before."""
+    w = int(GUST_WINDOW * RATE)
+    levels = np.array([level_db(x[i:i + w]) for i in range(0, len(x) - w + 1, w)])
+    round_trip = np.concatenate([levels, levels, levels])     # the loop repeats: judge it going round
+    smooth = np.convolve(round_trip, np.ones(GUST_SMOOTH) / GUST_SMOOTH, mode="same")[len(levels):2 * len(levels)]
+    times, lull = [], smooth.min()
+    start = int(smooth.argmin())
+    order = [(start + i) % len(smooth) for i in range(len(smooth))]
+    for k, i in enumerate(order):
+        before, after = smooth[order[k - 1]], smooth[order[(k + 1) % len(order)]]
+        lull = min(lull, smooth[i])
+        if smooth[i] >= before and smooth[i] > after and smooth[i] - lull >= GUST_LEAST_DB:
+            times.append(i * GUST_WINDOW)
+            lull = smooth[i]
+    return times
+
+
+def check_wind_weather(song, wind):
+    under = k_weighted_loudness(song) - k_weighted_loudness(wind)
+    if under < WIND_UNDER_SONG_DB:
+        problem(WIND, f"is only {under:.1f} dB under the song in loudness (at least {WIND_UNDER_SONG_DB:.0f})")
+    if centroid_hz(wind) >= centroid_hz(song):
+        problem(WIND, f"is brighter than the song (centroid {centroid_hz(wind):.0f} Hz against "
+                      f"{centroid_hz(song):.0f} Hz): it hisses over it")
+    times = gust_times(wind)
+    gaps = np.diff(times + [times[0] + len(wind) / RATE]) if times else np.array([])
+    if len(times) < GUST_LEAST_COUNT:
+        problem(WIND, f"has {len(times)} gusts of {GUST_LEAST_DB:.0f} dB or more a round; at least {GUST_LEAST_COUNT}")
+    elif gaps.std() < GUST_IRREGULARITY * gaps.mean():
+        problem(WIND, f"gusts at regular times ({', '.join(f'{t:.1f}' for t in times)} s): the weather ticks")
+
+
+def check_song_and_wind(outdir):
+    song_path, wind_path = outdir / SONG, outdir / WIND
+    if not song_path.exists() or not wind_path.exists():
+        return
+    if song_path.stat().st_size > SONG_MOST_BYTES:
+        problem(SONG, f"is {song_path.stat().st_size} bytes, more than {SONG_MOST_BYTES}")
+    _, song, _ = decoded(song_path)
+    _, wind, _ = decoded(wind_path)
+    check_song_form(SONG, song)
+    check_wind_weather(song, wind)
+
+
 def check_font(outdir):
     path = outdir / FONT
     if not path.exists():
@@ -486,7 +822,8 @@ def main(argv):
         sys.exit("usage: check_assets.py OUTDIR")
     outdir = Path(argv[1])
     for check in (check_backgrounds, check_characters, check_obstacles, check_coin, check_buttons,
-                  check_keyed_pictures, check_heart, check_icon, check_sounds, check_font):
+                  check_keyed_pictures, check_heart, check_icon, check_colours, check_light_and_edges,
+                  check_wide_highlight, check_cloud_kinds, check_sounds, check_song_and_wind, check_font):
         check(outdir)
     if problems:
         for p in problems:

@@ -21,7 +21,7 @@ FRAME_SAMPLES = 576        # one MPEG-2 Layer III frame at 22050 Hz
 CODEC_DELAY = 576 + 529
 ROUNDS = 3
 KEPT_ROUND = 1
-BITRATE = 128              # kbps: without the reservoir a little more than a plain file needs
+BITRATE = 64               # kbps: a hundred seconds of song in 820 kB, half of the browser's download
 MPEG2_BITRATES = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
 MPEG2_RATES = [22050, 24000, 16000]
 

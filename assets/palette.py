@@ -16,22 +16,26 @@ CLOUD = (243, 247, 252)
 CLOUD_SHADE = (218, 230, 247)
 OFF_WHITE = (247, 249, 252)      # eye glints, paper, feathers
 
-# Hero 1: sunny orange with a red scarf.
-HERO1 = {"body": (255, 164, 44), "belly": (255, 214, 120), "scarf": (232, 58, 72),
-         "cheek": (255, 112, 120), "tuft": (255, 124, 30)}
-# Hero 2: the same hero in teal with a purple scarf.
-HERO2 = {"body": (42, 196, 186), "belly": (150, 236, 222), "scarf": (150, 82, 214),
-         "cheek": (255, 126, 168), "tuft": (24, 150, 150)}
+# The heroes' bodies keep far (dE 40 and more) from every obstacle's, the coin's and the sky's
+# colour, so a player finds them at a glance: no obstacle is mainly orange or lime.
+# Hero 1: tangerine with a red scarf.
+HERO1 = {"body": (255, 104, 16), "belly": (255, 196, 120), "scarf": (200, 30, 60),
+         "cheek": (255, 150, 150), "tuft": (230, 76, 8)}
+# Hero 2: the same hero in lime with a purple scarf.
+HERO2 = {"body": (170, 230, 30), "belly": (230, 250, 160), "scarf": (130, 60, 200),
+         "cheek": (255, 140, 170), "tuft": (120, 184, 16)}
 WING = (246, 248, 252)
 WING_SHADE = (200, 214, 240)
 
-# Saturated fills for everything that flies in the hero's way.
-RED = (238, 52, 72)
+# Saturated fills for everything that flies in the hero's way, spread over the colour wheel
+# (no family for more than a quarter of the obstacles) and clear of the heroes'.
+RED = (228, 40, 90)
 ORANGE = (255, 146, 40)
 YELLOW = (255, 208, 56)
 GOLD = (255, 196, 40)
 GOLD_DARK = (214, 140, 20)
-GREEN = (84, 196, 92)
+GREEN = (40, 156, 96)
+TEAL = (36, 164, 170)
 BLUE = (62, 128, 232)
 PURPLE = (150, 92, 212)
 PINK = (255, 118, 172)

@@ -72,18 +72,23 @@ def ouch():
 
 # --- wind ---
 
-WIND_SECONDS = 13.0      # decoded whole into memory; long enough that its pattern is not heard
-# (low Hz, high Hz, level): each band of the wind gusts on its own schedule
-WIND_BANDS = [(120, 420, 1.0), (300, 900, 0.7), (700, 1900, 0.35), (1600, 4200, 0.12), (4000, 7000, 0.05)]
-# Gusts are slow sums of these whole numbers of cycles per loop, so every band repeats exactly
-# at the seam; leaving out one cycle per loop keeps the loop itself from being one big swell.
-GUST_CYCLES = np.arange(2, 8)
-GUST_DEPTH = 0.45        # how far a gust dips below the band's full strength
+WIND_SECONDS = 14.0      # decoded whole into memory; long enough that its pattern is not heard
+# (low Hz, high Hz, level): a dark wind, most of it in the low bands, a breath of air on top
+WIND_BANDS = [(60, 260, 1.0), (120, 420, 0.8), (300, 900, 0.4), (700, 1900, 0.12), (1600, 4200, 0.03),
+              (4000, 7000, 0.008)]
+# Gusts: one slow swell for the whole wind, a sum of these whole numbers of cycles per loop with
+# their own weights, so it repeats exactly at the seam; at least three cycles per loop keeps the
+# loop itself from being one big swell. Sharpened, it peaks a few times a round at uneven times.
+GUST_CYCLES = [(3, 1.0), (4, 0.6), (5, 0.7), (7, 0.45), (9, 0.25)]
+GUST_DB = 10.0           # how far a full gust rises over the calm
+GUST_SHARPNESS = 1.6     # above 1, the calm lasts and the gusts swell out of it
+GUST_BRIGHTENING = 0.5   # the upper bands rise this much more in a gust: a gust hisses a little
+BAND_FLUTTER = 0.25      # each band's own slow wandering, as a share of its strength
 # A soft whistle: narrow bands whose loudness follows a slowly wandering pitch.
 WHISTLE_BANDS = exact.geomspace(420.0, 1150.0, 12)
-WHISTLE_LEVEL = 0.22
+WHISTLE_LEVEL = 0.12
 WHISTLE_CYCLES = 3       # times the whistle rises and falls per loop
-WIND_PEAK_DB = -9.0
+WIND_PEAK_DB = -12.0
 
 
 def looping_noise(n, low, high, seed):
@@ -91,15 +96,25 @@ def looping_noise(n, low, high, seed):
     return sy.spectral_filter(sy.noise(n, seed), sy.bandpass(low, high))
 
 
-def gusts(n, seed):
-    """An irregular slow swell between 1 - GUST_DEPTH and 1 that still repeats every n samples."""
+def swell(n, cycles, seed):
+    """A slow wave from 0 to 1 made of whole cycles per loop, so it repeats every n samples."""
     rng = np.random.default_rng(seed)
     u = np.arange(n) / n
     s = np.zeros(n)
-    for cycles in GUST_CYCLES:
-        s += exact.cos(2 * np.pi * cycles * u + rng.uniform(0, 2 * np.pi)) / cycles
-    s = (s - s.min()) / (s.max() - s.min())
-    return 1.0 - GUST_DEPTH + GUST_DEPTH * s
+    for count, weight in cycles:
+        s += weight * exact.cos(2 * np.pi * count * u + rng.uniform(0, 2 * np.pi))
+    return (s - s.min()) / (s.max() - s.min())
+
+
+def gust_gain(n, seed):
+    """The wind's level over the loop: calm, with gusts rising GUST_DB over it at uneven times."""
+    shape = exact.power(np.maximum(swell(n, GUST_CYCLES, seed), 1e-9), GUST_SHARPNESS)
+    return exact.exp(shape * (GUST_DB / 20.0 * exact.log(10.0))), shape
+
+
+def flutter(n, seed):
+    """A band's own small wandering, so the bands do not move in lockstep."""
+    return 1.0 - BAND_FLUTTER + BAND_FLUTTER * swell(n, [(c, 1.0 / c) for c in range(3, 9)], seed)
 
 
 def whistle(n, seed):
@@ -114,19 +129,21 @@ def whistle(n, seed):
 
 
 def wind():
-    """Airy wind: a few bands of noise gusting at different times, wide in stereo.
+    """Dark, airy wind with gusts: a few bands of noise under one slow gusting swell, wide in stereo.
 
     Every part is exactly periodic over the loop, so the loop needs no fades at its ends."""
     n = int(WIND_SECONDS * RATE)
+    gain, shape = gust_gain(n, 200)
     out = np.zeros((n, 2))
     for k, (low, high, level) in enumerate(WIND_BANDS):
+        brighter = 1.0 + GUST_BRIGHTENING * shape * k / (len(WIND_BANDS) - 1)
         for ch in range(2):
             band = looping_noise(n, low, high, 100 + 10 * k + ch)
-            out[:, ch] += level * band * gusts(n, 200 + 10 * k + ch)
+            out[:, ch] += level * band * flutter(n, 200 + 10 * k + ch) * brighter
     peak = np.max(np.abs(out))
     for ch in range(2):
-        out[:, ch] += WHISTLE_LEVEL * peak * whistle(n, 300 + 20 * ch)
-    return sy.normalise(out, WIND_PEAK_DB)
+        out[:, ch] += WHISTLE_LEVEL * peak * whistle(n, 300 + 20 * ch) * shape
+    return sy.normalise(out * gain[:, None], WIND_PEAK_DB)
 
 
 def effects():

@@ -100,6 +100,13 @@ if [ "$list_only" = yes ]; then
   exit 0
 fi
 
+# make -j starts the installs of two sets side by side (the tests' and the browser build's): each
+# would find the same packages missing, and the two apt-get runs would fight over apt's lock. Runs
+# of this checkout take turns, and each looks for what is missing only once the one before has
+# ended. The lock is this script's own file, which every run opens and none has to create.
+exec 9<"$0"
+flock 9
+
 missing=""
 for pkg in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
@@ -123,6 +130,10 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# Another package manager at work (another checkout's install, the system's own upgrades) is
+# waited for rather than failed against.
+wait_for_apt="-o DPkg::Lock::Timeout=600"
 # A fresh machine has no package lists yet; refresh them when the install cannot find a package.
-$runner apt-get install -y -q --no-install-recommends $missing ||
-  { $runner apt-get update -q && $runner apt-get install -y -q --no-install-recommends $missing; }
+$runner apt-get install $wait_for_apt -y -q --no-install-recommends $missing ||
+  { $runner apt-get update $wait_for_apt -q &&
+    $runner apt-get install $wait_for_apt -y -q --no-install-recommends $missing; }

@@ -18,6 +18,7 @@
 #include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
+#include "play/obstacles.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
@@ -59,9 +60,20 @@ static bool reportNoDisplay() {
     return false;
 }
 
+// Unless the player named a video driver, the classic library's text-art driver is only ever
+// refused (below). SDL tries it last, and it opens the terminal inside SDL_Init itself: with TERM
+// unset or unknown its terminal library ends the process there, before the game can say why.
+// Its art library's null output touches no terminal, so SDL_Init returns and the refusal speaks.
+static void keepTextArtOffTheTerminal() {
+    setenv("CACA_DRIVER", "null", 1);
+}
+
 static bool startVideo() {
     static constexpr int kDriverNameBytes = 64;
     bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen) {
+        keepTextArtOffTheTerminal();
+    }
     // The pads are a comfort: a joystick subsystem that cannot start leaves the keyboard.
     if (SDL_Init(kLibrarySystems) == -1 && SDL_Init(SDL_INIT_VIDEO) == -1) {
         return driverChosen ? reportFailure("cannot start SDL") : reportNoDisplay();
@@ -140,6 +152,7 @@ bool startUp(Shell& shell) {
     giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     shell.quitRequested = false;
+    forgetPointer();
     if (!startLibraries()) {
         return false;
     }
@@ -333,8 +346,7 @@ PassResult runMainLoopPass(Shell& shell) {
 static void stopLibraries() {
     TTF_Quit();
     closeSound();
-    forgetDirectWindow();
-    SDL_Quit();
+    quitSdl();
 }
 
 void shutDown(Shell& shell) {
@@ -343,6 +355,10 @@ void shutDown(Shell& shell) {
     freeSoundNotices();
     freeMenuButtons();
     freePauseScreen();
+    // The obstacles (the menu's decorations too) draw from a sheet freed below; the run they flew
+    // in is over, and a later run in the same process opens on an empty sky as the first did.
+    clearObstacles();
+    decorationsOn = 0;
     freeCollisionMasks();
     saveHighScores();
     cleanUp();

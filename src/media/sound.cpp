@@ -47,7 +47,12 @@ bool openSound(bool silent) {
     return openMixerWithChannels();
 }
 
+// The mixer keeps its count of channels and its reservation across a close but frees their
+// table: dropping both first leaves a later Mix_Playing or start of a sound with none to read,
+// and a later opening with every channel free.
 void closeSound() {
+    Mix_ReserveChannels(0);
+    Mix_AllocateChannels(0);
     Mix_CloseAudio();
 }
 

@@ -36,6 +36,11 @@ void notePointerEvent() {
     }
 }
 
+void forgetPointer() {
+    pointer = Pointer{false, 0, 0};
+    leftPressState = kNoPressState;
+}
+
 static bool isLeftButtonEvent() {
     return (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
            event.button.button == SDL_BUTTON_LEFT;
@@ -134,8 +139,9 @@ void Button::show() {
     }
 }
 
+// Back as before its first set-up, its click and its stay forgotten: a later run in the same
+// process would otherwise open on a screen whose EXIT was clicked in the last.
 void Button::destroy() {
     SDL_FreeSurface(label);
-    label = nullptr;
-    labelText.clear();
+    *this = Button{};
 }

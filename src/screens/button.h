@@ -24,7 +24,7 @@ struct Button {
     void trackPointer();
     // Draws the label, then the highlight over it.
     void show();
-    // Releases the label.
+    // Releases the label and leaves the button as if never set up, nothing clicked.
     void destroy();
 };
 
@@ -49,3 +49,6 @@ extern Pointer pointer; // the pointer as the mouse events have placed it
 // screen of a left press, so that a release after a screen change does not click a button of the
 // new screen.
 void notePointerEvent();
+// A run starts with the pointer not yet seen and no press waiting: a place or a press kept from
+// an earlier run in the same process would highlight or click what no pointer is on.
+void forgetPointer();

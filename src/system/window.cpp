@@ -114,6 +114,12 @@ void toggleFullscreen(DisplayStatus& display) {
     display.windowed = !display.windowed;
 }
 
+void quitSdl() {
+    forgetDirectWindow();
+    SDL_Quit();
+    screen = nullptr;
+}
+
 void showPointerOutsidePlay(bool playing) {
     int wanted = playing ? SDL_DISABLE : SDL_ENABLE;
     if (SDL_ShowCursor(SDL_QUERY) != wanted) {

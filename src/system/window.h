@@ -32,3 +32,6 @@ std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon);
 void showPointerOutsidePlay(bool playing);
 // F11: switches between windowed and fullscreen; a refused mode clears videoOk.
 void toggleFullscreen(DisplayStatus& display);
+// Ends SDL (every subsystem with it) and leaves screen null: SDL_Quit frees the surface it
+// pointed at, and a later start in the same process must not draw onto it.
+void quitSdl();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "media/assets.h"
+#include "media/sound.h"
 #include "play/coin.h"
 #include "play/gameState.h"
 #include "play/newGame.h"
@@ -100,15 +101,16 @@ void HeadlessTest::TearDown() {
         font = nullptr;
     }
     TTF_Quit();
-    if (withAudio) {
-        // The mixer keeps its channel count across a close; dropping the channels first keeps a
-        // later test in the same process from touching freed ones.
-        Mix_AllocateChannels(0);
-        Mix_CloseAudio();
+    // A screen may load the song late from a test's data/ (loadSongIfArrived); it goes with the
+    // test, or the next test's menu would find music it never loaded.
+    if (backgroundMusic != nullptr) {
+        Mix_FreeMusic(backgroundMusic);
+        backgroundMusic = nullptr;
     }
-    forgetDirectWindow();
-    SDL_Quit();
-    screen = nullptr;
+    if (withAudio) {
+        closeSound();
+    }
+    quitSdl();
 }
 
 void resetPlayState() {

@@ -272,9 +272,24 @@ Picture XGame::waitForScreen(const ScreenTest& shows, int timeoutMs,
     return nullptr;
 }
 
+// Where captures are kept for people: NUBELORA_CAPTURE_DIR, a relative one taken from the top of
+// the source tree (so the README's docs/screenshots lands beside the README, whichever directory
+// ctest runs each test in), or else the fallback.
 static std::string captureDir(const std::string& fallback) {
     const char* wanted = std::getenv("NUBELORA_CAPTURE_DIR");
-    return wanted != nullptr && wanted[0] != '\0' ? wanted : fallback;
+    if (wanted == nullptr || wanted[0] == '\0') {
+        return fallback;
+    }
+    return wanted[0] == '/' ? wanted : std::string(NUBELORA_SOURCE_DIR) + "/" + wanted;
+}
+
+// A word for sh that stays one word whatever it holds: the capture directory comes from outside.
+static std::string shellQuoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
 }
 
 // What the screen showed when a wait gave up, kept only where captures are kept for people.
@@ -290,8 +305,8 @@ void XGame::keepTimedOutShot() {
 void XGame::keepLastShot(const std::string& name) {
     std::string dir = captureDir(gameDir_);
     // Kept pictures are compressed properly: they are meant to be looked at, and kept.
-    std::string command = "mkdir -p '" + dir + "' && convert '" + shotPath_ + "' '" + dir + "/" +
-                          name + "' >/dev/null 2>&1";
+    std::string command = "mkdir -p " + shellQuoted(dir) + " && convert " + shellQuoted(shotPath_) +
+                          " " + shellQuoted(dir + "/" + name) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "cannot keep " << name << " in " << dir;
 }
 

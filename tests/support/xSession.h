@@ -84,7 +84,8 @@ class XGame {
     Picture waitForScreen(const ScreenTest& shows, int timeoutMs,
                           const std::function<void()>& meanwhile = {});
     // Keeps the last capture of shoot or waitForScreen as name (a .png) in the directory named
-    // by NUBELORA_CAPTURE_DIR, or else in the game's directory.
+    // by NUBELORA_CAPTURE_DIR (a relative one is taken from the top of the source tree), or else
+    // in the game's directory.
     void keepLastShot(const std::string& name);
 
     // The X window the game draws into, and the window that holds it at present: the game's

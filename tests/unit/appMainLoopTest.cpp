@@ -5,12 +5,14 @@
 #include "app/mainLoop.h"
 #include "media/assets.h"
 #include "media/collisionMask.h"
+#include "media/sound.h"
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
+#include "screens/button.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "system/clock.h"
@@ -74,6 +76,37 @@ TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
     shutDown(shell);
     shutDownDone = true;
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#400\nACE#300\n");
+}
+
+// The tests run many games in one process, and so may a browser's page. A run ended by EXIT,
+// decorations flying, the pointer on EXIT and a press waiting, leaves no screen pointing at the
+// surface SDL freed, no channel table to read and no decoration holding a freed sheet; the next
+// run forgets the pointer, the press and the click.
+TEST_F(MainLoop, ARunAfterAnotherInTheSameProcessStartsAfresh) {
+    constexpr Uint16 kExitX = 320, kExitY = 355; // inside EXIT's hot area
+    pushKey(SDL_KEYDOWN, SDLK_d);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "the first frame places EXIT";
+    ASSERT_FALSE(obstacles.empty()) << "a decoration flies";
+    testing_support::pushMouse(SDL_MOUSEMOTION, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONUP, kExitX, kExitY);
+    testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    ASSERT_EQ(gameState, STATE_QUIT);
+    ASSERT_EQ(runMainLoopPass(shell), PassResult::Quit);
+    ASSERT_TRUE(pointer.known);
+    ASSERT_EQ(leftPressState, STATE_MENU);
+    shutDown(shell);
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_TRUE(obstacles.empty());
+    EXPECT_EQ(decorationsOn, 0);
+    EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
+    silenceAmbience();
+    ASSERT_TRUE(startUp(shell));
+    EXPECT_FALSE(pointer.known);
+    EXPECT_EQ(leftPressState, kNoPressState);
+    EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_EQ(gameState, STATE_MENU);
 }
 
 TEST_F(MainLoop, F11TwiceReturnsToWindowedMode) {

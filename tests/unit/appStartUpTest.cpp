@@ -169,20 +169,24 @@ TEST(StartUp, AMissingTableStartsEmptyAndIsWrittenAtTheEnd) {
 }
 
 // With no X display SDL would draw text art in the terminal, or nothing at all, for ever: unless
-// the player named a video driver, the game says why it cannot open its window and ends.
+// the player named a video driver, the game says why it cannot open its window and ends. Without
+// TERM (a service, a cron job) the text-art driver's terminal library would end the process first.
 TEST(StartUp, WithoutADisplayTheGameEndsAtOnceSayingWhy) {
     const struct {
         std::string display; // empty: unset
+        std::string term;    // empty: unset
         std::string reason;
     } cases[] = {
-        {"", "DISPLAY is not set"},
-        {":123456", "the X server at DISPLAY=:123456 cannot be reached"},
+        {"", "xterm", "DISPLAY is not set"},
+        {"", "", "DISPLAY is not set"},
+        {":123456", "", "the X server at DISPLAY=:123456 cannot be reached"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(c.reason + (c.term.empty() ? ", TERM unset" : ", TERM=" + c.term));
         ScratchGameDir dir;
-        std::vector<std::string> env = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> env = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "CACA_DRIVER"};
         env.push_back(c.display.empty() ? "DISPLAY" : "DISPLAY=" + c.display);
+        env.push_back(c.term.empty() ? "TERM" : "TERM=" + c.term);
         testing_support::ProcessResult result = runGameBinary(dir.root, env);
         EXPECT_EQ(result.exitCode, 1);
         std::vector<std::string> lines = gameLines(result.standardError);

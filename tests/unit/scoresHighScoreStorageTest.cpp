@@ -218,24 +218,6 @@ TEST_F(HighScoreStorage, NothingThatWasReadOrCouldNotBeReadIsLost) {
          nullptr,
          0,
          [](const Place& t) { EXPECT_EQ(readFile(t.shared() + "/victim.txt"), "victim\n"); }},
-        {"a table shared by the group games",
-         [](const Place& t) {
-             writeFile(t.table(), "ACE#300\n");
-             ASSERT_EQ(chown(t.table().c_str(), 65534, 60), 0);
-             ASSERT_EQ(chmod(t.table().c_str(), 0660), 0);
-         },
-         {{"ACE", 300}},
-         true,
-         "data/high_score.txt",
-         "ACE#300\nNEW#250\n",
-         nullptr,
-         0,
-         [](const Place& t) {
-             struct stat info = statOf(t.table());
-             EXPECT_EQ(info.st_mode & 07777, 0660u);
-             EXPECT_EQ(info.st_gid, 60u);
-             EXPECT_EQ(info.st_uid, 65534u);
-         }},
         {"a link to /dev/zero",
          [](const Place& t) { symlink("/dev/zero", t.table().c_str()); },
          {},
@@ -290,6 +272,30 @@ TEST_F(HighScoreStorage, NothingThatWasReadOrCouldNotBeReadIsLost) {
             c.check(place);
         }
     }
+}
+
+// A table the games of a group share keeps its owner, its group and its mode through a save.
+// Only root may give a file to another user and to the games group.
+TEST_F(HighScoreStorage, ATableSharedByTheGroupGamesKeepsItsOwnerGroupAndMode) {
+    if (!testing_support::mayActAsRoot()) {
+        GTEST_SKIP() << "needs root: only root can give the table to nobody and the games group";
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kGames = 60;
+    writeFile(table(), "ACE#300\n");
+    ASSERT_EQ(chown(table().c_str(), kNobody, kGames), 0);
+    ASSERT_EQ(chmod(table().c_str(), 0660), 0);
+    testing::internal::CaptureStderr();
+    loadHighScores(table().c_str());
+    EXPECT_EQ(rowsOf(highScores), (Rows{{"ACE", 300}}));
+    insertHighScore("NEW", 250);
+    EXPECT_TRUE(saveHighScores(table().c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(readFile(table()), "ACE#300\nNEW#250\n");
+    struct stat info = statOf(table());
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    EXPECT_EQ(info.st_gid, kGames);
+    EXPECT_EQ(info.st_uid, kNobody);
 }
 
 TEST_F(HighScoreStorage, ABackupIsMadeOnceAndNeverRepeatedOnceTheFileReadsWhole) {
@@ -444,13 +450,18 @@ TEST_F(HighScoreStorage, AnIdleGameQuittingKeepsWhatAnotherSavedMeanwhile) {
 }
 
 // Run as a player who is not root: a table that player cannot read or may not write stays as it
-// is, the game says so in one line and plays on to a normal exit.
+// is, the game says so in one line and plays on to a normal exit. Root reads and writes whatever
+// the mode says, so under root the game runs as nobody, who is given the data directory; a tester
+// who is not root is such a player already.
 TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
-    if (!testing_support::mayActAsRoot()) {
-        GTEST_SKIP() << "needs root, to play as a user who is not";
+    // Root must be allowed to play as another user; a package build's tests, run as root, may not.
+    const bool root = geteuid() == 0;
+    if (root && !testing_support::mayActAsRoot()) {
+        GTEST_SKIP() << "needs root's leave to play as a user who is not root";
     }
     const passwd* nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
+    ASSERT_TRUE(!root || nobody != nullptr);
+    const uid_t player = root ? nobody->pw_uid : geteuid();
     struct Case {
         const char* what;
         mode_t mode;
@@ -463,22 +474,27 @@ TEST_F(HighScoreStorage, ATableThePlayerCannotReadOrWriteStaysAsItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchGameDir game;
-        // The player owns the data directory, so only the table's own mode stands in the way.
-        ASSERT_EQ(chmod(game.root.c_str(), 0755), 0);
-        ASSERT_EQ(chown((game.root + "/data").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         game.write("high_score.txt", "ACE#300\nBOB#200\n");
-        ASSERT_EQ(chown(game.data("high_score.txt").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        if (root) {
+            // The player owns the data directory, so only the table's own mode stands in the way.
+            ASSERT_EQ(chmod(game.root.c_str(), 0755), 0);
+            ASSERT_EQ(chown((game.root + "/data").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            ASSERT_EQ(chown(game.data("high_score.txt").c_str(), nobody->pw_uid, nobody->pw_gid),
+                      0);
+        }
         ASSERT_EQ(chmod(game.data("high_score.txt").c_str(), c.mode), 0);
-        testing_support::ProcessResult result =
-            runGameBinary(game.root, kHeadlessEnv, kRunMs, 20000, static_cast<int>(nobody->pw_uid));
+        testing_support::ProcessResult result = runGameBinary(
+            game.root, kHeadlessEnv, kRunMs, 20000, root ? static_cast<int>(player) : -1);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(linesIn(result.standardError), 1) << result.standardError;
         EXPECT_NE(result.standardError.find(c.said), std::string::npos) << result.standardError;
-        EXPECT_EQ(game.read("high_score.txt"), "ACE#300\nBOB#200\n");
         struct stat info = statOf(game.data("high_score.txt"));
         EXPECT_EQ(info.st_mode & 07777, c.mode);
-        EXPECT_EQ(info.st_uid, nobody->pw_uid);
+        EXPECT_EQ(info.st_uid, player);
         EXPECT_FALSE(exists(game.data("high_score.txt.bak")));
+        // A tester who is not root reads the table only once it may again.
+        ASSERT_EQ(chmod(game.data("high_score.txt").c_str(), 0644), 0);
+        EXPECT_EQ(game.read("high_score.txt"), "ACE#300\nBOB#200\n");
     }
 }
 
