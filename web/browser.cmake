@@ -18,8 +18,10 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 
 # The sounds and the song are fetched by the page once the menu is drawn (index.html names them
 # too): the menu needs none of them, and a browser plays nothing before the player's first key.
+# The pictures the menu's first frame does not draw come the same way, first (START waits for them).
 set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
-  interface_sound3.wav ouch.wav ambience.ogg)
+  interface_sound3.wav ouch.wav ambience.ogg menu_background.png character.png character1.png
+  heart.png coin.png ourface.png)
 set(LATE_EXCLUDES)
 foreach(file ${LATE_FILES})
   list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")

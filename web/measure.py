@@ -35,8 +35,10 @@ FLOOR_PICTURES = ("background.png", "title.png", "coin.png", "character.png", "c
 # Where a player clicks START, then 2P, in game pixels.
 START_AT = (344, 229)
 TWO_PLAYERS_AT = (480, 320)
-# The game's frames are under way once a second of them has run.
-FRAMES_UNDER_WAY = "window.Module && Module.frameTimes && Module.frameTimes.length > 30"
+# The game's frames are under way once a second of them has run and the pictures the page fetches
+# after the first frame are in (START waits for them).
+FRAMES_UNDER_WAY = ("window.Module && Module.frameTimes && Module.frameTimes.length > 30 &&"
+                    " Module.picturesHere")
 # A held game's field fills within seconds; one that never does is no measurement.
 FIELD_FILL_SECONDS = 60
 GOALS = ("web.download_mb", "web.first_frame_ms", "web.menu_cpu", "web.play_cpu",

@@ -25,6 +25,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/settingsFile.h"
 #include "screens/button.h"
+#include "screens/buttonFocus.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
@@ -153,6 +154,8 @@ bool startUp(Shell& shell) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     shell.quitRequested = false;
     forgetPointer();
+    forgetPadControl();
+    forgetFocus();
     if (!startLibraries()) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "media/captions.h"
@@ -288,6 +289,29 @@ bool loadSongIfArrived() {
     return backgroundMusic != nullptr;
 }
 
+// The pictures the menu's first frame does not draw (the table's, the pause's and the game's own),
+// which a browser fetches after it; the menu scrolls the play's background, so that comes first.
+static constexpr const char* kAfterFirstFrame[] = {
+    "data/menu_background.png", "data/character.png", "data/character1.png",
+    "data/heart.png",           "data/coin.png",      "data/ourface.png",
+};
+
+static bool isPicture(const Asset& asset) {
+    return asset.picture != nullptr;
+}
+
+static bool comesLater(const Asset& asset) {
+    if (!isPicture(asset) || !picturesComeLater()) {
+        return false;
+    }
+    for (const char* file : kAfterFirstFrame) {
+        if (std::strcmp(file, asset.file) == 0) {
+            return !fileIsThere(asset.file);
+        }
+    }
+    return false;
+}
+
 static bool loadAsset(const Asset& asset) {
     switch (asset.kind) {
     case AssetKind::EncodedPicture:
@@ -313,7 +337,7 @@ static bool isSound(const Asset& asset) {
 bool loadFiles() {
     bool soundLater = soundWaitsForPlayer();
     for (const Asset& asset : kCatalogue) {
-        if (soundLater && isSound(asset)) {
+        if ((soundLater && isSound(asset)) || comesLater(asset)) {
             continue;
         }
         if (!loadAsset(asset)) {
@@ -321,6 +345,33 @@ bool loadFiles() {
         }
     }
     return true;
+}
+
+bool allPicturesLoaded() {
+    for (const Asset& asset : kCatalogue) {
+        if (isPicture(asset) && *asset.picture == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadPicturesIfArrived() {
+    static bool failed = false;
+    if (failed) {
+        return false;
+    }
+    for (const Asset& asset : kCatalogue) {
+        if (!isPicture(asset) || *asset.picture != nullptr || comesLater(asset)) {
+            continue;
+        }
+        if (!loadAsset(asset)) {
+            std::fprintf(stderr, "nubelora: %s\n", SDL_GetError());
+            failed = true;
+            return false;
+        }
+    }
+    return allPicturesLoaded();
 }
 
 bool loadSounds() {

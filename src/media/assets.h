@@ -51,6 +51,12 @@ bool loadSounds();
 // Loads the song if start-up went without it (songComesLater) and its file has come since;
 // whether the song is loaded.
 bool loadSongIfArrived();
+// Loads the pictures start-up went without (picturesComeLater) whose files have come since;
+// whether every picture is loaded. One that fails to load is named on the error stream once and
+// stays missing.
+bool loadPicturesIfArrived();
+// Whether every picture of the catalogue is loaded: the menu's START and table wait for it.
+bool allPicturesLoaded();
 // Every picture of the catalogue, copies too, in loading order (null before loading).
 std::vector<SDL_Surface*> cataloguePictures();
 // Every file of data/ the catalogue reads, each once, in loading order ("data/..." paths).

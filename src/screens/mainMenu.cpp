@@ -13,6 +13,7 @@
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
+#include "system/platform.h"
 #include "system/window.h"
 
 Sint32 decorationsOn = 0;
@@ -53,6 +54,15 @@ static bool showsTable() {
 }
 
 void handleMenuEvent() {
+    // In a browser the game's and the table's pictures may still be on their way: until then the
+    // menu leaves only EXIT and the decorations to the player.
+    if (picturesComeLater() && !allPicturesLoaded()) {
+        exitButton.handleEvent();
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_d) {
+            decorationsOn = decorationsOn != 0 ? 0 : 1;
+        }
+        return;
+    }
     if (takeFocusEvent() || showsTable()) {
         return;
     }
@@ -155,6 +165,12 @@ static void showModeChoice() {
 
 void menuFrame() {
     keepMusicPlaying();
+    if (picturesComeLater() && !allPicturesLoaded() && loadPicturesIfArrived()) {
+        // Start-up gave each player the sheet it had then: none, in a browser.
+        for (const PlayerSlot& slot : playerSlots) {
+            slot.player.picture = slot.sheet;
+        }
+    }
     for (const PlayerSlot& slot : playerSlots) {
         slot.timer.stop();
     }

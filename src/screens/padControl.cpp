@@ -209,6 +209,13 @@ static void lookForPads(GameState state) {
     }
 }
 
+void forgetPadControl() {
+    lastState = STATE_MENU;
+    lastLook = gameTicks();
+    padNameCursor = 0;
+    padSpelled = false;
+}
+
 void followPads() {
     GameState state = gameState;
     lookForPads(state);

@@ -61,3 +61,6 @@ bool soundMayStart();
 // Whether the song may be missing at start-up: a browser fetches it after the first frame, and
 // the music starts once it is there.
 bool songComesLater();
+// Whether the pictures the menu's first frame does not draw may be missing at start-up: a browser
+// fetches them after the first frame, and START and the table wait until they are there.
+bool picturesComeLater();

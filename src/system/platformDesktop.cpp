@@ -118,3 +118,7 @@ bool soundMayStart() {
 bool songComesLater() {
     return false;
 }
+
+bool picturesComeLater() {
+    return false;
+}

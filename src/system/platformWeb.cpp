@@ -187,6 +187,10 @@ bool songComesLater() {
     return true;
 }
 
+bool picturesComeLater() {
+    return true;
+}
+
 struct PageKey {
     int domKeyCode;
     SDLKey sym;

@@ -15,8 +15,9 @@
 5. What the page must say: storage refused, the page opened from disk.
 6. Offline: after one visit the game starts with the server gone and the network off; a new
    build replaces the kept one on the next visit with a network.
-7. A load over a 1.6 Mbit/s link: the figure for the first frame is printed, and the song is
-   fetched only after it.
+7. A load over a 1.6 Mbit/s link: the figure for the first frame and what came before it are
+   printed; the WebAssembly and the packed data are asked for beside the script, the song and
+   the pictures the menu does not draw only after the first frame.
 8. A whole one-player game played with a gamepad alone: the page's navigator.getGamepads stood in
    by a scripted pad in the browser's standard layout, shown (as browsers do) only once a button
    on it is pressed; the menus, a pause, the flight, the name spelled letter by letter and
@@ -207,8 +208,10 @@ def open_page(browser, address, size=DESKTOP, before_load=None):
 
 
 def wait_running(page, timeout=30):
-    page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 5",
-                  timeout=timeout)
+    """The menu up with every picture: START and the table wait for those the page fetches late."""
+    page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 5 &&"
+                  " Module.picturesHere", timeout=timeout)
+    wait_frames(page, 2)
 
 
 def console_messages(browser):
@@ -548,6 +551,17 @@ def mark_new_build(folder):
                          'const CACHE = "nubelora-" + BUILD + "-new";', 1))
 
 
+# The song and the play's pictures (web/index.html's PICTURES), by their names' start and extension.
+LATE_FILES_CHECKED = (("background_song.", "mp3"),
+                      ("menu_background.", "png"), ("character.", "png"),
+                      ("character1.", "png"), ("heart.", "png"), ("coin.", "png"),
+                      ("ourface.", "png"))
+# When one of the build's files was asked for or came, by its name's start and extension.
+RESOURCE_TIME = ("performance.getEntriesByType('resource').find((e) => {{ const file = "
+                 "e.name.split('/').pop(); return file.startsWith('{name}') && "
+                 "file.endsWith('.{ext}'); }}).{key}")
+
+
 def run_slow_link(browser, address):
     """The first frame over 1.6 Mbit/s, from an empty cache; the song only after it."""
     page = browser.new_page()
@@ -560,13 +574,22 @@ def run_slow_link(browser, address):
                   timeout=120, poll=0.1)
     first = page.evaluate("Module.frameTimes[0]")
     page.wait_for("FS.analyzePath('/data/background_song.mp3').exists", timeout=120, poll=0.25)
-    song_asked = page.evaluate("performance.getEntriesByType('resource')"
-                               ".find((e) => e.name.includes('background_song')).startTime")
-    check(song_asked >= first, "the song was fetched before the menu was drawn")
+    # Neither the song nor the pictures the menu does not draw share the link with the menu's.
+    for name, ext in LATE_FILES_CHECKED:
+        asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
+        check(asked >= first, f"{name}{ext} was fetched before the menu was drawn")
     loaded = page.evaluate("performance.getEntriesByType('resource')"
                            ".reduce((sum, e) => sum + e.transferSize, 0)")
     print(f"  over 1.6 Mbit/s the first frame came {first / 1000:.1f} s after the page was asked "
           f"for; the song followed, {loaded / 1e6:.2f} MB in all")
+    # The WebAssembly and the packed data are asked for beside the script, not once it has run.
+    script_came = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext="js", key="responseEnd"))
+    for ext in ("wasm", "data"):
+        asked = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext=ext, key="startTime"))
+        check(asked < script_came, f"the .{ext} was asked for only after the script had come")
+    before = page.evaluate(f"performance.getEntriesByType('resource').filter((e) => "
+                           f"e.responseEnd <= {first}).reduce((sum, e) => sum + e.transferSize, 0)")
+    print(f"  {before / 1e6:.2f} MB came before the first frame")
     check_quiet_console(browser)
 # A pad in the W3C standard layout, as browsers give a pad they know; the page sees it only once
 # padShown is set, as a browser shows a pad only once a button on it has been pressed.
@@ -634,7 +657,7 @@ def run_pad_game(browser, address):
     page = browser.new_page()
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": SCRIPTED_PAD})
     page.navigate(address)
-    page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 5", timeout=30)
+    wait_running(page)
     menu = canvas_hash(page)
     page.evaluate("padShown = true; 0")  # the press that shows the pad to the page
     wait_frames(page, 45)  # the menu looks for new pads once a second
