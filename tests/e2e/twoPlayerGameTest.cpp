@@ -52,9 +52,11 @@ class TwoPlayerHearts {
         if (outAtFrame_ >= 0) {
             return;
         }
-        // Player 2 in the top right corner hides its own first heart, but is plainly flying.
+        // A player in the top corner over its own hearts hides them, but is plainly flying: player
+        // 2 at the top right, and player 1 at the top left, where the last flight takes it.
+        bool firstFlies = one > 0 || characterAt(look, shot, 1, kTopLeft.x, kTopLeft.y);
         bool secondFlies = two > 0 || characterAt(look, shot, 2, kTopRight.x, kTopRight.y);
-        if ((one == 0 && secondFlies) || (two == 0 && one > 0)) {
+        if ((one == 0 && secondFlies) || (two == 0 && firstFlies)) {
             outAtFrame_ = frames_;
         }
     }
