@@ -3,14 +3,11 @@
 // another game holds the table's lock through a whole name entry.
 #include <algorithm>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "gameSteps.h"
@@ -19,6 +16,8 @@
 #include "xSession.h"
 
 using namespace e2e;
+using testing_support::LockHolder;
+using testing_support::readFile;
 using testing_support::ScratchGameDir;
 using testing_support::XGame;
 using testing_support::XPlayer;
@@ -30,51 +29,6 @@ constexpr int kGamesGroup = 60; // Debian's group "games"
 constexpr int kSavedAfterReleaseMs = 5000;
 // Far above any frame on a loaded machine, far below the five seconds a save once froze for.
 constexpr long long kLongestAllowedGapMs = 1500;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-// Holds the lock on the table from another process, as a game stopped with Ctrl-Z would.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path) {
-        int ready[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release_), 0);
-        holder_ = fork();
-        if (holder_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            int fd = open(path.c_str(), O_RDONLY);
-            char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            (void)!read(release_[0], &c, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        EXPECT_EQ(read(ready[0], &c, 1), 1);
-        EXPECT_EQ(c, 'y') << "the other game could not take the lock";
-        close(ready[0]);
-    }
-    ~LockHolder() { release(); }
-    void release() {
-        if (holder_ > 0) {
-            close(release_[1]);
-            waitpid(holder_, nullptr, 0);
-            holder_ = -1;
-        }
-    }
-
-  private:
-    pid_t holder_ = -1;
-    int release_[2];
-};
 
 // The longest gap between two event polls that ended between fromMs and toMs.
 long long longestGap(const std::string& log, long long fromMs, long long toMs) {

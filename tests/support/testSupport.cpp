@@ -1,4 +1,5 @@
-// What the tests share: headless SDL, the test clock and dice, fixtures, scratch dirs, processes.
+// What the tests share: headless SDL, the test clock and dice, fixtures, scratch dirs, files,
+// locks, processes.
 #include "testSupport.h"
 
 #include <SDL_mixer.h>
@@ -6,15 +7,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/mainLoop.h"
 #include "media/assets.h"
 #include "media/sound.h"
 #include "play/coin.h"
@@ -24,6 +28,7 @@
 #include "play/player.h"
 #include "play/randomNumbers.h"
 #include "play/runTimer.h"
+#include "scores/highScoreTable.h"
 #include "system/clock.h"
 #include "system/pixelRow.h"
 #include "system/platform.h"
@@ -286,15 +291,11 @@ void ScratchGameDir::remove(const std::string& file) const {
 
 void ScratchGameDir::write(const std::string& file, const std::string& contents) const {
     unlink(data(file).c_str());
-    std::ofstream out(data(file), std::ios::binary);
-    out << contents;
+    writeFile(data(file), contents);
 }
 
 std::string ScratchGameDir::read(const std::string& file) const {
-    std::ifstream in(data(file), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return readFile(data(file));
 }
 
 std::set<std::string> ScratchGameDir::tableFiles() const {
@@ -323,6 +324,69 @@ ScratchGameDir::Enter::~Enter() {
     }
 }
 
+void StartedGameTest::SetUp() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir.write("high_score.txt", "ACE#300\n");
+    ManualClock::install();
+    highScores.clear();
+    ASSERT_TRUE(startUp(shell));
+}
+
+void StartedGameTest::TearDown() {
+    if (!shutDownDone) {
+        shutDown(shell);
+    }
+    ManualClock::uninstall();
+    highScores.clear();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+LockHolder::LockHolder(const std::string& path, long holdMs) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    holder_ = fork();
+    if (holder_ == 0) {
+        close(ready[0]);
+        close(release_[1]);
+        int fd = open(path.c_str(), O_RDONLY);
+        char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        if (holdMs >= 0) {
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+        } else {
+            (void)!read(release_[0], &c, 1);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char c = 'n';
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y') << "the other process could not take the lock on " << path;
+    close(ready[0]);
+}
+
+void LockHolder::release() {
+    if (holder_ > 0) {
+        close(release_[1]);
+        waitpid(holder_, nullptr, 0);
+        holder_ = -1;
+    }
+}
+
 bool mayActAsRoot() {
 #ifdef NUBELORA_TESTS_WITHOUT_ROOT
     return false;
@@ -336,13 +400,6 @@ static bool becomeUser(uid_t uid) {
     const passwd* user = getpwuid(uid);
     gid_t group = user != nullptr ? user->pw_gid : static_cast<gid_t>(uid);
     return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(uid) == 0;
-}
-
-static std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
@@ -398,8 +455,8 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
     }
     ProcessResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.standardError = fileText(errFile);
-    result.standardOutput = fileText(outFile);
+    result.standardError = readFile(errFile);
+    result.standardOutput = readFile(outFile);
     return result;
 }
 

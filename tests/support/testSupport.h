@@ -1,5 +1,6 @@
 // What the tests share: a headless SDL screen, a clock and dice under the test's control,
-// small picture fixtures, a scratch data directory and a way to run the real binary.
+// small picture fixtures, a scratch data directory, the whole game started headless, whole-file
+// reads and writes, a lock held from another process and a way to run the real binary.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <vector>
+
+#include "app/mainLoop.h"
 
 namespace testing_support {
 
@@ -80,6 +84,37 @@ struct ScratchGameDir {
         explicit Enter(const ScratchGameDir& dir);
         ~Enter();
     };
+};
+
+// The game started headless in a scratch directory whose table holds "ACE#300", on the test
+// clock, with no scores left in memory from an earlier test; shut down again after the test.
+class StartedGameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScratchGameDir dir;
+    ScratchGameDir::Enter inside{dir};
+    Shell shell{};
+    bool shutDownDone = false; // set by a test that shuts the game down itself
+};
+
+// A whole file's bytes ("" if it cannot be read), and a file written whole with the given bytes.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& contents);
+
+// Holds the lock on a file from another process, as a game stopped with Ctrl-Z would: until
+// released, or for holdMs if that is not negative.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path, long holdMs = -1);
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    void release();
+
+  private:
+    pid_t holder_ = -1;
+    int release_[2];
 };
 
 // The names of the asset files the game cannot start without, as its catalogue lists them.

@@ -1,7 +1,6 @@
 // Every screen from the keyboard, through the main loop: the keys pushed onto SDL's queue, one
 // pass of the loop each, and what each screen must then show.
 #include <SDL_mixer.h>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -26,7 +25,6 @@
 
 using testing_support::ManualClock;
 using testing_support::pushKey;
-using testing_support::ScratchGameDir;
 
 namespace {
 
@@ -44,21 +42,14 @@ struct Key {
     Uint16 unicode;
 };
 
-class GameKeys : public ::testing::Test {
+class GameKeys : public testing_support::StartedGameTest {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir.write("high_score.txt", "ACE#300\n");
-        ManualClock::install();
-        highScores.clear();
         pointer.known = false; // no mouse moved yet in this run
-        ASSERT_TRUE(startUp(shell));
+        StartedGameTest::SetUp();
     }
     void TearDown() override {
-        shutDown(shell);
-        ManualClock::uninstall();
-        highScores.clear();
+        StartedGameTest::TearDown();
         // The next case starts as a fresh run of the game would.
         controlsShown = false;
         soundLevel = kDefaultSoundLevel;
@@ -116,10 +107,6 @@ class GameKeys : public ::testing::Test {
             break;
         }
     }
-
-    ScratchGameDir dir;
-    ScratchGameDir::Enter inside{dir};
-    Shell shell{};
 };
 
 struct KeyCase {

@@ -1,5 +1,4 @@
 // The main loop in the test's process: window events, quitting, pacing on the test clock.
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "app/mainLoop.h"
@@ -21,35 +20,14 @@
 
 using testing_support::ManualClock;
 using testing_support::pushKey;
-using testing_support::ScratchGameDir;
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public testing_support::StartedGameTest {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir.write("high_score.txt", "ACE#300\n");
-        ManualClock::install();
-        highScores.clear();
-        ASSERT_TRUE(startUp(shell));
-    }
-    void TearDown() override {
-        if (!shutDownDone) {
-            shutDown(shell);
-        }
-        ManualClock::uninstall();
-        highScores.clear();
-    }
     void quit() {
         SDL_Event quitEvent = {};
         quitEvent.type = SDL_QUIT;
         SDL_PushEvent(&quitEvent);
     }
-
-    ScratchGameDir dir;
-    ScratchGameDir::Enter inside{dir};
-    Shell shell{};
-    bool shutDownDone = false;
 };
 
 TEST_F(MainLoop, StartsInTheMenuAndPacesEachPassToThirtyThreeMilliseconds) {

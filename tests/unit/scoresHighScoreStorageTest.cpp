@@ -4,13 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <set>
 #include <signal.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -23,10 +21,12 @@
 #include "testData.h"
 #include "testSupport.h"
 
+using testing_support::readFile;
 using testing_support::Rows;
 using testing_support::rowsOf;
 using testing_support::runGameBinary;
 using testing_support::ScratchGameDir;
+using testing_support::writeFile;
 
 namespace {
 
@@ -53,18 +53,6 @@ struct stat statOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
 }
 
 // Starts a process that runs body and ends with its result, as a second game would.

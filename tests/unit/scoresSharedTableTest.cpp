@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -24,9 +22,12 @@
 #include "testData.h"
 #include "testSupport.h"
 
+using testing_support::LockHolder;
+using testing_support::readFile;
 using testing_support::Rows;
 using testing_support::rowsOf;
 using testing_support::ScratchGameDir;
+using testing_support::writeFile;
 
 namespace {
 
@@ -47,18 +48,6 @@ void forgetTable() {
     highScores.clear();
     unsavedScores.clear();
     highScoreFileState = HighScoreFileState{};
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
 }
 
 struct stat statOf(const std::string& path) {
@@ -116,49 +105,6 @@ int saveEntryAs(const Player& player, const std::string& table, const std::strin
         return saveHighScores(table.c_str()) && unsavedScores.empty() ? 0 : 1;
     });
 }
-
-// Holds the lock on a file from another process, as a stopped game would: until released, or
-// for holdMs if that is not negative.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path, long holdMs = -1) {
-        int ready[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release_), 0);
-        holder_ = fork();
-        if (holder_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            int fd = open(path.c_str(), O_RDONLY);
-            char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            if (holdMs >= 0) {
-                usleep(static_cast<useconds_t>(holdMs) * 1000);
-            } else {
-                (void)!read(release_[0], &c, 1);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        EXPECT_EQ(read(ready[0], &c, 1), 1);
-        EXPECT_EQ(c, 'y');
-        close(ready[0]);
-    }
-    ~LockHolder() { release(); }
-    void release() {
-        if (holder_ > 0) {
-            close(release_[1]);
-            waitFor(holder_);
-            holder_ = -1;
-        }
-    }
-
-  private:
-    pid_t holder_ = -1;
-    int release_[2];
-};
 
 class SharedTable : public ::testing::Test {
   protected:

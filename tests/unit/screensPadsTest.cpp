@@ -1,7 +1,6 @@
 // The gamepads through the real event path: joystick events pushed into SDL's queue and taken by
 // the main loop's passes, as a pad's would be; the layouts by name, the dead zone, name entry
 // with a pad, and a pad pulled out mid-game.
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 
 using testing_support::ManualClock;
 using testing_support::pushKey;
-using testing_support::ScratchGameDir;
 
 namespace {
 
@@ -64,23 +62,16 @@ bool padGone(const Pad&) {
     return false;
 }
 
-class Pads : public ::testing::Test {
+class Pads : public testing_support::StartedGameTest {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir.write("high_score.txt", "ACE#300\n");
-        ManualClock::install();
-        highScores.clear();
-        ASSERT_TRUE(startUp(shell));
+        StartedGameTest::SetUp();
         closePads(); // whatever this machine has, the tests stand in their own
     }
     void TearDown() override {
         setPadPresence(nullptr);
         closePads();
-        shutDown(shell);
-        ManualClock::uninstall();
-        highScores.clear();
+        StartedGameTest::TearDown();
     }
     void pass() { ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue); }
     // A game under way, its characters held still and away from every edge.
@@ -92,10 +83,6 @@ class Pads : public ::testing::Test {
         pass();
         ASSERT_EQ(gameState, STATE_PLAY);
     }
-
-    ScratchGameDir dir;
-    ScratchGameDir::Enter inside{dir};
-    Shell shell{};
 };
 
 TEST(PadLayouts, ComeFromTheNameTableOrTheBrowsersStandardOrTheDefault) {
