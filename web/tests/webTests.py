@@ -341,7 +341,7 @@ def run_game(browser, address, shots):
     captures.take("play")
     check_no_scrolling(page)
     page.key("Escape")
-    wait_frames(page, 30)  # a second into the fade to the menu sky, as the desktop's capture
+    wait_frames(page, 2)  # the pause as it shows, before the fade: when the desktop keeps its capture
     captures.take("pause")
     page.key("Escape")
     play_to_game_over(page, lambda d, held: page.key(d, down=held, up=not held))
