@@ -449,7 +449,7 @@ def run_phone(browser, address, shots):
         wait_frames(page, 45)
         captures.take("play")
         page.tap_element("#pause")
-        wait_frames(page, 30)
+        wait_frames(page, 2)  # as it shows, when the desktop keeps its capture
         captures.take("pause")
         page.tap_element("#pause")
         wait_frames(page, 5)
