@@ -4,11 +4,12 @@
 # replay/, the cost measurement's build to measure/. The browser's own files stay in web/.
 
 # The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
-# Optimised for size and no debug information whatever the build type: the .wasm is what a
-# player downloads before the first frame (-Oz: 210 KB, 87 KB gzipped; -O2: 300 KB, 115 KB).
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Oz")
-add_link_options(-Oz)
+# -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
+# (-Oz or -Os would make it a quarter smaller, but the replay in the browser no longer runs to
+# its end built so.)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2")
+add_link_options(-O2)
 
 add_library(nubelora_game STATIC ${GAME_SOURCES})
 target_include_directories(nubelora_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
