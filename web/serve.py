@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Serves the browser build on this machine only: one folder (build-web/dist/) and nothing above it.
 
-Usage: serve.py [--dir build-web/dist] [--port 8640]. Port 0 takes any free port. The address is
-printed on the first line; every reply but the pictures and sounds (which are compressed already)
-goes out gzipped when the browser asks for it, as any web server would send it, so what a player
-downloads is what is measured; each says Vary: Accept-Encoding and its Last-Modified, and an
-unchanged file is answered 304. Files whose names carry a content hash may be kept for a year;
-everything else is asked for again every time, as a host should serve the folder.
+Usage: serve.py [--dir build-web/dist] [--port 8640] [--plain]. Port 0 takes any free port. The
+address is printed on the first line; every reply but the pictures and the song (which are
+compressed already) goes out gzipped when the browser asks for it, as any web server would send it,
+so what a player downloads is what is measured; each says Vary: Accept-Encoding and its
+Last-Modified, and an unchanged file is answered 304. Files whose names carry a content hash may be
+kept for a year; everything else is asked for again every time, as a host should serve the folder.
+--plain compresses nothing, as a static host without compression would serve it.
 """
 import argparse
 import email.utils
@@ -31,6 +32,7 @@ class GameHandler(http.server.SimpleHTTPRequestHandler):
                       ".data": "application/octet-stream", ".webp": "image/webp",
                       ".webmanifest": "application/manifest+json"}
     gzipped = {}  # path -> (mtime, compressed bytes)
+    plain = False  # --plain: nothing compressed
 
     def end_headers(self):
         # A hashed name never changes content; anything else (the page, the service worker, the
@@ -79,7 +81,8 @@ class GameHandler(http.server.SimpleHTTPRequestHandler):
             self.send_response(304)
             self.send_common_headers(path, mtime, compressible)
             return self.end_headers()
-        gzipped = compressible and "gzip" in self.headers.get("Accept-Encoding", "")
+        gzipped = (compressible and not self.plain
+                   and "gzip" in self.headers.get("Accept-Encoding", ""))
         body = self.gzipped_body(path, mtime) if gzipped else self.plain_body(path)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
@@ -114,7 +117,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dir", default="build-web/dist")
     parser.add_argument("--port", type=int, default=8640)
+    parser.add_argument("--plain", action="store_true", help="compress nothing")
     args = parser.parse_args()
+    GameHandler.plain = args.plain
     if not os.path.isfile(os.path.join(args.dir, "index.html")):
         sys.exit(f"serve.py: no game in {args.dir}/ (make web-dist builds it)")
     handler = functools.partial(GameHandler, directory=os.path.abspath(args.dir))
