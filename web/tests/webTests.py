@@ -29,6 +29,8 @@
    by a scripted pad in the browser's standard layout, shown (as browsers do) only once a button
    on it is pressed; the menus, a pause, the flight, the name spelled letter by letter and
    confirmed, and the name found in the table the browser kept.
+9. Hosting: serve.py zips every text reply, saying Vary: Accept-Encoding and Last-Modified, and
+   answers an unchanged page 304; a .wasm sent under another type starts the game all the same.
 Every page test ends with the console empty: no error or warning, ours or the browser's.
 
 The page tests play build-web/dist/, the folder a player downloads.
@@ -44,6 +46,8 @@ import tempfile
 import sys
 import time
 import traceback
+import urllib.error
+import urllib.request
 
 from PIL import Image
 
@@ -651,6 +655,61 @@ def run_offline(browser, dist):
         check_quiet_console(browser)
 
 
+def run_hosting(browser, dist):
+    """What serve.py sends a host's way: every text reply zipped, with Vary and Last-Modified, an
+    unchanged page answered 304; and a .wasm under the wrong type still starts the game, quietly."""
+    with Served(dist) as address:
+        for path, zipped in (("", True), ("index.html", True), ("sw.js", True),
+                             ("manifest.webmanifest", True)) + tuple(
+                (name, not name.endswith((".webp", ".png", ".mp3", ".ogg")))
+                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "title."))):
+            request = urllib.request.Request(address + path, headers={"Accept-Encoding": "gzip"})
+            with urllib.request.urlopen(request) as reply:
+                headers = reply.headers
+            check((headers.get("Content-Encoding") == "gzip") == zipped,
+                  f"/{path} went out {'un' if zipped else ''}zipped")
+            check(headers.get("Last-Modified"), f"/{path} has no Last-Modified")
+            check(not zipped or "Accept-Encoding" in headers.get("Vary", ""),
+                  f"/{path} is zipped without Vary: Accept-Encoding")
+        with urllib.request.urlopen(address) as reply:
+            modified = reply.headers["Last-Modified"]
+        request = urllib.request.Request(address, headers={"Accept-Encoding": "gzip",
+                                                           "If-Modified-Since": modified})
+        try:
+            urllib.request.urlopen(request)
+            check(False, "an unchanged page was sent again, not answered 304")
+        except urllib.error.HTTPError as answer:
+            check(answer.code == 304, f"an unchanged page was answered {answer.code}")
+        print("  every text reply zipped with Vary and Last-Modified; an unchanged page is a 304")
+        page = browser.new_page()
+        page.send("Log.enable")
+        page.send("Fetch.enable", {"patterns": [{"urlPattern": "*.wasm",
+                                                 "requestStage": "Response"}]})
+        page.navigate(address)
+        deadline = time.monotonic() + 30
+        handled = set()
+        while not page.evaluate("!!(window.Module && Module.frameTimes && "
+                                "Module.frameTimes.length > 5)"):
+            check(time.monotonic() < deadline, "no first frame with the .wasm's type wrong")
+            for event in list(browser.events):
+                if event.get("method") != "Fetch.requestPaused":
+                    continue
+                paused = event["params"]
+                if paused["requestId"] in handled:
+                    continue
+                handled.add(paused["requestId"])
+                headers = [h for h in paused.get("responseHeaders", [])
+                           if h["name"].lower() != "content-type"]
+                headers.append({"name": "Content-Type", "value": "application/octet-stream"})
+                page.send("Fetch.continueResponse", {"requestId": paused["requestId"],
+                                                     "responseCode": paused["responseStatusCode"],
+                                                     "responseHeaders": headers})
+            time.sleep(0.05)
+        check(handled, "the .wasm was never asked for")
+        check_quiet_console(browser)
+        print("  the .wasm sent as application/octet-stream: the game started, the console quiet")
+
+
 # What a visit that left early never had: the sounds and the song (they come last).
 LEFT_BEHIND = ("interface_sound", "ouch.", "ambience.", "background_song.")
 KEPT_FIRST = ("nubelora.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
@@ -928,6 +987,7 @@ def main():
              ("notices", lambda b: run_with(dist, lambda a: run_notices(b, a, dist))),
              ("offline start", lambda b: run_offline(b, dist)),
              ("offline after an early leave", lambda b: run_offline_early(b, dist)),
+             ("hosting", lambda b: run_hosting(b, dist)),
              ("slow link", lambda b: run_with(dist, lambda a: run_slow_link(b, a))),
              ("slow link from a host without compression",
               lambda b: run_with(dist, lambda a: run_plain_host(b, a), plain=True)),
