@@ -72,8 +72,13 @@ static bool showsTable() {
     return true;
 }
 
-// The table asked for before its picture came opens once the pictures are in.
+// The table asked for before its picture came opens once the pictures are in, unless a game
+// asked for too has started first.
 static void openWaitingTable() {
+    if (gameState != STATE_MENU) {
+        tableWaits = false;
+        return;
+    }
     if (tableWaits && !picturesMissing()) {
         tableWaits = false;
         endMenuNote(MenuNote::GameComing);
@@ -143,6 +148,10 @@ static void showStartExitView() {
     onePlayerButton.clicked = 0;
     twoPlayerButton.clicked = 0;
     clearGameMode();
+    // Back from the mode choice, no game is on its way any more (the table may be).
+    if (!tableWaits) {
+        endMenuNote(MenuNote::GameComing);
+    }
     onePlayerButton.hovered = 0;
     twoPlayerButton.hovered = 0;
 }

@@ -832,13 +832,21 @@ def run_slow_link(browser, address):
 
 
 def run_plain_host(browser, address):
-    """The first frame over the slow link from a host that compresses nothing."""
+    """The first frame over the slow link from a host that compresses nothing; H pressed at once,
+    before the table's picture has come, shows the sign and opens the table when it has."""
     page, _, first = slow_load(browser, address)
+    page.key("h")
+    check(not page.evaluate("!!Module.picturesHere"), "the late pictures came before the key "
+          "meant to come before them")
+    page.wait_for(NOTE_SHOWN + " || !!Module.picturesHere", timeout=30)
+    check(page.evaluate(NOTE_SHOWN), "no sign that the table is coming")
+    page.wait_for("screenShown === 'high-scores'", timeout=60)
     before = page.evaluate(f"performance.getEntriesByType('resource').filter((e) => "
                            f"e.responseEnd <= {first}).reduce((sum, e) => sum + e.transferSize, 0)"
                            f" + performance.getEntriesByType('navigation')[0].transferSize")
     print(f"  from a host without compression the first frame came {first / 1000:.2f} s after "
-          f"the page was asked for, {before / 1e6:.3f} MB before it")
+          f"the page was asked for, {before / 1e6:.3f} MB before it; H pressed at once opened "
+          f"the table when its picture came")
     check_quiet_console(browser)
 
 
