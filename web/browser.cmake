@@ -4,9 +4,11 @@
 # replay/, the cost measurement's build to measure/. The browser's own files stay in web/.
 
 # The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
-# -Oz and no debug information whatever the build type: the .wasm is what a player downloads,
-# and -Oz makes it a seventh smaller than -O2 with no frame the slower.
-set(WEB_OPT_LEVEL "-Oz" CACHE STRING "The browser build's optimisation level")
+# -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
+# -Oz makes it a seventh smaller (82 KB on the wire rather than 92, the slow link's first frame
+# 0.08 s sooner), but a two-player game at level 6 then costs a tenth more CPU, over its goal
+# (WEB_OPT_LEVEL=-Oz builds it so).
+set(WEB_OPT_LEVEL "-O2" CACHE STRING "The browser build's optimisation level")
 set(CMAKE_CXX_FLAGS_RELEASE "${WEB_OPT_LEVEL}")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${WEB_OPT_LEVEL}")
 add_link_options(${WEB_OPT_LEVEL})
