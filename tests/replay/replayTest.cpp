@@ -402,6 +402,14 @@ void expectEverythingCovered(const replay::Coverage& seen) {
 // The screen digests were recorded from the built files this manifest names.
 const char* const kDataManifest = "data.sha256";
 
+// A distribution's build encodes the music and ambience with its own lame and oggenc: the screens
+// rest on the pictures alone, and the assets' check judges those sounds by ear.
+#ifdef NUBELORA_SOUNDS_BY_EAR
+constexpr bool kWithEncodedSounds = false;
+#else
+constexpr bool kWithEncodedSounds = true;
+#endif
+
 // Pictures that differ from the manifest, by name, or nothing when they all match: any screen
 // that differs after them says nothing about the game. Only screens held to the desktop's care.
 std::string picturesDiffer() {
@@ -410,7 +418,7 @@ std::string picturesDiffer() {
     }
     std::string names;
     for (const std::string& name :
-         replay::dataDifferences(NUBELORA_DATA_DIR, digestPath(kDataManifest))) {
+         replay::dataDifferences(NUBELORA_DATA_DIR, digestPath(kDataManifest), kWithEncodedSounds)) {
         names += (names.empty() ? "" : ", ") + name;
     }
     return names.empty() ? ""
