@@ -10,6 +10,7 @@
 // digests; recording on sdl12-compat writes its screen digests and checks the state digests.
 // The screens were recorded from the pictures whose SHA-256 digests/data.sha256 keeps: pictures
 // that differ from it are named first, and never recorded over.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
