@@ -501,6 +501,36 @@ plays_read_only() {
     [ -z "$(cat "$locked/high_score.txt")" ] || fail "a read-only data directory's table changed"
 }
 
+files_in_scratch() {
+    find "$tmp" -path "$tmp/answer.*" -prune -o -print | sort | md5sum
+}
+
+# answers NAME RESULT ARG...: without HOME or any other variable, the launcher answers the command
+# line with that result, its text on one stream, and makes nothing.
+answers() {
+    name=$1
+    want=$2
+    shift 2
+    before=$(files_in_scratch)
+    status=0
+    (cd "$tmp" && timeout "$REFUSAL_TIMEOUT_S" setpriv --reuid="$PLAYER_ONE" --regid="$PLAYER_ONE" \
+        --clear-groups env -i PATH=/usr/bin:/bin "$root/usr/games/nubelora" "$@") \
+        >"$tmp/answer.out" 2>"$tmp/answer.err" || status=$?
+    [ "$status" -eq "$want" ] || { cat "$tmp/answer.err" >&2; fail "$name: result $status, not $want"; }
+    [ "$(files_in_scratch)" = "$before" ] ||
+        fail "$name: the launcher made files"
+}
+
+check_answers() {
+    answers "--help" 0 --help
+    grep -q '^Usage: nubelora' "$tmp/answer.out" || fail "--help printed no usage"
+    answers "--version" 0 --mute --version
+    grep -qx "nubelora $upstream_version" "$tmp/answer.out" || fail "--version printed $(cat "$tmp/answer.out")"
+    answers "an unknown option" 2 --bogus
+    [ ! -s "$tmp/answer.out" ] && grep -q '^Usage: nubelora' "$tmp/answer.err" ||
+        fail "an unknown option was not answered with the usage on stderr"
+}
+
 check_refusals() {
     printf 'not a directory\n' >"$tmp/plain-file"
     locked=$tmp/locked-data/.local/share/nubelora/data
@@ -536,6 +566,7 @@ check_lintian
 check_appstream
 check_manual_and_changelog
 check_refusals
+check_answers
 start_xvfb
 check_first_player
 check_second_player
