@@ -48,7 +48,25 @@ build_inside() {
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
             sh -c 'cd /build && lintian --version && lintian -I -E --pedantic --tag-display-limit 0 *.changes' \
             >"$OUT/lintian.txt" 2>&1 || true
+        newest_gxx_werror "$root"
     fi
+}
+
+# The game and every test built again with the newest g++ unstable offers and -Werror: a warning
+# a new compiler finds is named here before it breaks someone's build. Its result goes to
+# OUT/werror-status, its log to OUT/werror.log.
+newest_gxx_werror() {
+    root=$1
+    gxx=$(chroot "$root" apt-cache search --names-only '^g\+\+-[0-9]+$' | cut -d' ' -f1 | sort -t- -k2 -n | tail -n 1)
+    chroot "$root" apt-get install -y -q "$gxx" >"$OUT/werror.log" 2>&1
+    status=0
+    unshare -n chroot "$root" setpriv --reuid=builder --regid=builder --init-groups \
+        env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
+        sh -c "$gxx --version | head -n 1 && cd /build/tree &&
+               cmake -S . -B /build/werror -DCMAKE_CXX_COMPILER=$gxx -DCMAKE_CXX_FLAGS=-Werror \
+                 -DNUBELORA_BUILD_MACHINE_TESTS=ON >/dev/null &&
+               cmake --build /build/werror -j$JOBS" >>"$OUT/werror.log" 2>&1 || status=$?
+    echo "$gxx $status" >"$OUT/werror-status"
 }
 
 if [ "${1-}" = --inside ]; then
@@ -99,8 +117,12 @@ for root_name in $roots; do
     rm -rf -- "$OUT"
     mkdir -p -- "$OUT"
     echo "package-roots-test: $root_name: making the root and building in it (log: $OUT/build.log)"
+    # Unstable's Release says until when it is fresh, and a mirror that serves a snapshot (as this
+    # machine's may) is older than that: the signatures are still checked, not the date.
+    fresh_opt='Acquire::Check-Valid-Until "true"'
+    [ "$suite" = unstable ] && fresh_opt='Acquire::Check-Valid-Until "false"'
     started=$(date +%s)
-    mmdebstrap --mode=root --variant=buildd --arch="$arch" --quiet \
+    mmdebstrap --mode=root --variant=buildd --arch="$arch" --quiet --aptopt="$fresh_opt" \
         --customize-hook="mkdir -p \"\$1/build/src\" && cp $src/* \"\$1/build/src/\"" \
         --customize-hook="\"$self\" --inside \"\$1\"" \
         "$suite" /dev/null >"$OUT/mmdebstrap.log" 2>&1 || echo 1 >"$OUT/status"
@@ -114,6 +136,9 @@ for root_name in $roots; do
         overall=1
     fi
     line="$root_name: $result; the build $build_seconds s, with making the root $total s"
+    if [ -f "$OUT/werror-status" ]; then
+        line="$line; -Werror with $(cut -d' ' -f1 "$OUT/werror-status"): $(cut -d' ' -f2 "$OUT/werror-status" | sed 's/^0$/clean/')"
+    fi
     if [ -f "$OUT/lintian.txt" ]; then
         tags=$(grep -E '^[EWIPXO]: ' "$OUT/lintian.txt" | awk '{print $1, $3}' | sort -u | tr '\n' ' ')
         line="$line; lintian: ${tags:-no tags}"
