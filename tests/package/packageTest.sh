@@ -9,6 +9,8 @@
 set -eu
 
 SOURCE_DIR=$1
+# The release the game, its manual page and its metainfo name: upstream.txt's latest.
+UPSTREAM_RELEASE=$(sed -n 's/^Release: *\([^ ]*\) .*/\1/p' "$SOURCE_DIR/upstream.txt" | head -n 1)
 EXPECTED_CONTENTS=$SOURCE_DIR/tests/package/expectedContents.txt
 SCREENSHOT_DIR=$SOURCE_DIR/docs/screenshots
 
@@ -47,12 +49,7 @@ ICON_SIZES='32 48 64 128'
 # What lintian --pedantic -I may say, and why each is right for this package:
 # initial-upload-closes-no-bugs: the first upload would close its ITP bug, which is filed when
 #   the game is offered to Debian; its number then goes into debian/changelog.
-# no-debian-changes: debian/ is kept upstream and ships in the release tarball, since its
-#   changelog is the one place the version is written and the tarball's CMake build reads it.
-# upstream-metadata-missing-bug-tracking, upstream-metadata-missing-repository: the game has no
-#   published repository or bug tracker yet; debian/upstream/metadata gains them with the home page.
-ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs no-debian-changes
-  upstream-metadata-missing-bug-tracking upstream-metadata-missing-repository'
+ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs'
 
 failures=0
 tmp=''
@@ -324,8 +321,8 @@ check_appstream() {
             fail "the metainfo's screenshot $name ($size) is not in docs/screenshots at that size"
     done <"$tmp/screenshots"
     release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$1" | head -n 1)
-    [ "$release" = "$upstream_version" ] ||
-        fail "the metainfo's latest release is $release, the package's $upstream_version"
+    [ "$release" = "$UPSTREAM_RELEASE" ] ||
+        fail "the metainfo's latest release is $release, upstream.txt's $UPSTREAM_RELEASE"
 }
 
 # The manual page renders without a word from groff, and every document names the same release.
@@ -337,8 +334,8 @@ check_manual_and_changelog() {
         cat "$tmp/man.err" >&2
         fail "the manual page renders with warnings or not at all"
     fi
-    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $upstream_version\"" ||
-        fail "the manual page is not that of release $upstream_version"
+    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $UPSTREAM_RELEASE\"" ||
+        fail "the manual page is not that of release $UPSTREAM_RELEASE"
     zcat "$root/$CHANGELOG" | head -n 1 | grep -q "^nubelora ($version) " ||
         fail "the changelog's latest entry is not version $version"
 }
@@ -525,7 +522,7 @@ check_answers() {
     answers "--help" 0 --help
     grep -q '^Usage: nubelora' "$tmp/answer.out" || fail "--help printed no usage"
     answers "--version" 0 --mute --version
-    grep -qx "nubelora $upstream_version" "$tmp/answer.out" || fail "--version printed $(cat "$tmp/answer.out")"
+    grep -qx "nubelora $UPSTREAM_RELEASE" "$tmp/answer.out" || fail "--version printed $(cat "$tmp/answer.out")"
     answers "an unknown option" 2 --bogus
     [ ! -s "$tmp/answer.out" ] && grep -q '^Usage: nubelora' "$tmp/answer.err" ||
         fail "an unknown option was not answered with the usage on stderr"
