@@ -28,6 +28,16 @@ processors, which kept every picture drawn before this module as it was. An arra
 fdlibm's kernels (Sun's freely distributable maths library), its reductions and polynomials in
 numpy's exact arithmetic: within a unit in the last place, usually correctly rounded, and fast.
 The two may differ in the last bit for the same number; each is the same on every processor.
+
+The array kernels' reductions, polynomial coefficients and constants are those of fdlibm, ported
+to numpy; fdlibm carries this notice, kept here as it asks:
+
+    Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+
+    Developed at SunSoft, a Sun Microsystems, Inc. business.
+    Permission to use, copy, modify, and distribute this
+    software is freely granted, provided that this notice
+    is preserved.
 """
 
 import ctypes
