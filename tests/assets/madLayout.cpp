@@ -1,4 +1,5 @@
-// Prints where the platform's C compiler puts the fields of libmad's records the assets' check reads.
+// Prints where the platform's C compiler puts the fields of libmad's records the assets' check
+// reads.
 #include <cstddef>
 #include <cstdio>
 #include <mad.h>

@@ -85,7 +85,11 @@ struct FrameDigest {
 struct DigestFile {
     std::vector<FrameDigest> frames;
     Uint64 final = 0;
+    std::string drawnWith; // a screen file's libraries, as drawingLibraries() named them
 };
+
+// The line of a screen file that names the libraries its pixels were drawn with.
+const std::string kDrawnWith = "# Drawn with: ";
 
 struct RunDigests {
     DigestFile state;
@@ -125,6 +129,9 @@ bool writeDigestFile(const std::string& name, const DigestFile& file, const char
     out << "# " << what
         << ", one line per main-loop pass of the replay: pass, game state, digest.\n"
         << "# Renewed by `make replay-record`; see tests/replay/replayTest.cpp.\n";
+    if (!file.drawnWith.empty()) {
+        out << kDrawnWith << file.drawnWith << '\n';
+    }
     for (const FrameDigest& line : file.frames) {
         out << line.frame << ' ' << line.state << ' ' << hex(line.digest, 8) << '\n';
     }
@@ -139,6 +146,9 @@ bool readDigestFile(const std::string& name, DigestFile& file) {
         std::istringstream fields(line);
         std::string first;
         fields >> first;
+        if (line.compare(0, kDrawnWith.size(), kDrawnWith) == 0) {
+            file.drawnWith = line.substr(kDrawnWith.size());
+        }
         if (first.empty() || first[0] == '#') {
             continue;
         }
@@ -281,8 +291,8 @@ void reportScreens(const DigestFile& desktop, const DigestFile& browser) {
 
 // The first pass whose state or screen differs, and which digest; then the run's length and the
 // final digests. Screens count only where they are held to the desktop's.
-void compareRuns(const RunDigests& expected, const RunDigests& actual) {
-    const bool screensChecked = replay::screensCheckedAgainstDesktop();
+void compareRuns(const RunDigests& expected, const RunDigests& actual, bool screensHeld = true) {
+    const bool screensChecked = screensHeld && replay::screensCheckedAgainstDesktop();
     const std::size_t common = std::min(
         {expected.state.frames.size(), expected.screen.frames.size(), actual.state.frames.size()});
     for (std::size_t i = 0; i < common; ++i) {
@@ -297,7 +307,10 @@ void compareRuns(const RunDigests& expected, const RunDigests& actual) {
                           << stateName(wantState.state)
                           << "): " << (stateDiffers ? "the state digest" : "")
                           << (stateDiffers && screenDiffers ? " and " : "")
-                          << (screenDiffers ? "the screen digest (" + screenFileName() + ")" : "")
+                          << (screenDiffers ? "the screen digest (" + screenFileName() +
+                                                  ", recorded with " + expected.screen.drawnWith +
+                                                  ", drawn with " + actual.screen.drawnWith + ")"
+                                            : "")
                           << " differ" << (stateDiffers && screenDiffers ? "" : "s")
                           << (stateDiffers ? fieldDifferences(expected, actual, i) : "");
             return;
@@ -418,8 +431,8 @@ std::string picturesDiffer() {
         return "";
     }
     std::string names;
-    for (const std::string& name :
-         replay::dataDifferences(NUBELORA_DATA_DIR, digestPath(kDataManifest), kWithEncodedSounds)) {
+    for (const std::string& name : replay::dataDifferences(
+             NUBELORA_DATA_DIR, digestPath(kDataManifest), kWithEncodedSounds)) {
         names += (names.empty() ? "" : ", ") + name;
     }
     return names.empty() ? ""
@@ -448,6 +461,24 @@ void recordDigests(const RunDigests& run) {
                 screenFileName().c_str());
 }
 
+// A distribution's build draws with the libraries it has: there the screens are held to their
+// digests only where those are the ones they were recorded with (the state always is, and the
+// pictures are held to their bytes before). The developers' runs hold them everywhere, so a new
+// library that draws otherwise is seen.
+bool screensHeldHere(const DigestFile& recorded, const DigestFile& drawn) {
+#ifdef NUBELORA_SCREENS_BY_LIBRARIES
+    if (recorded.drawnWith != drawn.drawnWith) {
+        std::printf("replay: the screens are not compared: recorded with %s, drawn here with %s\n",
+                    recorded.drawnWith.c_str(), drawn.drawnWith.c_str());
+        return false;
+    }
+#else
+    (void)recorded;
+    (void)drawn;
+#endif
+    return true;
+}
+
 void checkDigests(const RunDigests& run) {
     RunDigests recorded;
     for (const auto& [name, file] :
@@ -457,7 +488,7 @@ void checkDigests(const RunDigests& run) {
             << "no digests in " << digestPath(name) << ": record them with `make replay-record`";
     }
     readFieldsFile(recorded.fields); // only to say which fields differ, where a pass does
-    compareRuns(recorded, run);
+    compareRuns(recorded, run, screensHeldHere(recorded.screen, run.screen));
 }
 
 TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
@@ -483,6 +514,7 @@ TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
     EXPECT_NE(dir.read("high_score.txt").find("\nNUBY#"), std::string::npos)
         << "the name typed with a Backspace reached the file:\n"
         << dir.read("high_score.txt");
+    run.screen.drawnWith = replay::drawingLibraries();
     if (recording()) {
         recordDigests(run);
     } else {

@@ -111,6 +111,12 @@ TEST_F(Present, TheWindowShowsTheFrameAsDrawn) {
     EXPECT_EQ(pixelsDiffering(screen, window), 0);
 }
 
+// SDL 2 itself draws sdl12-compat's flips onto the window surface. Under sdl2-compat, SDL 3's
+// renderer draws them elsewhere and the window surface holds only what the game drew there.
+bool flipsLandOnWindowSurface() {
+    return presentsDirectly() || dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD) == nullptr;
+}
+
 // On sdl12-compat, what the window holds is the frame as drawn, wherever it is the same size.
 void expectShownAsDrawn(const char* when) {
     if (!onSdl2Video()) {
@@ -119,7 +125,9 @@ void expectShownAsDrawn(const char* when) {
     Sdl2Surface* window = compatWindowSurface();
     ASSERT_NE(window, nullptr) << when;
     if (window->w == screen->w && window->h == screen->h) {
-        EXPECT_EQ(pixelsDiffering(screen, window), 0) << when;
+        if (flipsLandOnWindowSurface()) {
+            EXPECT_EQ(pixelsDiffering(screen, window), 0) << when;
+        }
     } else if (window->w >= screen->w && window->h >= screen->h) {
         // Scaled in whole steps, by one: the frame stands in the middle, drawn straight there.
         EXPECT_TRUE(presentsDirectly()) << when;
