@@ -291,8 +291,8 @@ void reportScreens(const DigestFile& desktop, const DigestFile& browser) {
 
 // The first pass whose state or screen differs, and which digest; then the run's length and the
 // final digests. Screens count only where they are held to the desktop's.
-void compareRuns(const RunDigests& expected, const RunDigests& actual, bool screensHeld = true) {
-    const bool screensChecked = screensHeld && replay::screensCheckedAgainstDesktop();
+void compareRuns(const RunDigests& expected, const RunDigests& actual) {
+    const bool screensChecked = replay::screensCheckedAgainstDesktop();
     const std::size_t common = std::min(
         {expected.state.frames.size(), expected.screen.frames.size(), actual.state.frames.size()});
     for (std::size_t i = 0; i < common; ++i) {
@@ -461,14 +461,16 @@ void recordDigests(const RunDigests& run) {
                 screenFileName().c_str());
 }
 
-// A distribution's build draws with the libraries it has: there the screens are held to their
-// digests only where those are the ones they were recorded with (the state always is, and the
-// pictures are held to their bytes before). The developers' runs hold them everywhere, so a new
-// library that draws otherwise is seen.
-bool screensHeldHere(const DigestFile& recorded, const DigestFile& drawn) {
-#ifdef NUBELORA_SCREENS_BY_LIBRARIES
+// A distribution's build runs on the libraries it has. Their pixels (text, blends) and their
+// events (another sdl12-compat sends a mouse motion as the pointer shows, a resize with
+// fullscreen) reach the digests: there the digests hold only where the libraries are the ones
+// they were recorded with, and elsewhere the run is judged by what it reached (every screen and
+// path covered, the name typed in the saved table). The pictures are held to their bytes before.
+// The developers' runs hold the digests everywhere, so a library that behaves otherwise is seen.
+bool digestsHeldHere(const DigestFile& recorded, const DigestFile& drawn) {
+#ifdef NUBELORA_DIGESTS_BY_LIBRARIES
     if (recorded.drawnWith != drawn.drawnWith) {
-        std::printf("replay: the screens are not compared: recorded with %s, drawn here with %s\n",
+        std::printf("replay: the digests are not compared: recorded with %s, run here on %s\n",
                     recorded.drawnWith.c_str(), drawn.drawnWith.c_str());
         return false;
     }
@@ -488,7 +490,9 @@ void checkDigests(const RunDigests& run) {
             << "no digests in " << digestPath(name) << ": record them with `make replay-record`";
     }
     readFieldsFile(recorded.fields); // only to say which fields differ, where a pass does
-    compareRuns(recorded, run, screensHeldHere(recorded.screen, run.screen));
+    if (digestsHeldHere(recorded.screen, run.screen)) {
+        compareRuns(recorded, run);
+    }
 }
 
 TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
