@@ -100,7 +100,7 @@ rm -rf -- "$src"
 "$top/tools/package.sh" dist "$src" >/dev/null
 orig=$(ls "$src"/nubelora_*.orig.tar.xz)
 tar -xf "$orig" -C "$src"
-git -C "$top" archive --format=tar HEAD debian | tar -xf - -C "$src"/nubelora-*/
+git -C "$top" archive --format=tar --prefix=debian/ HEAD:debian | tar -xf - -C "$src"/nubelora-*/
 (cd "$src" && dpkg-source -b nubelora-* >/dev/null)
 rm -rf -- "$src"/nubelora-*/
 DSC_NAME=$(cd "$src" && ls ./*.dsc | sed 's|^\./||')

@@ -57,8 +57,10 @@ build_packages() {
     tree=$out/nubelora-$upstream
     rm -rf -- "$tree"
     tar -xf "$orig" -C "$out"
-    # The tarball is upstream's; the packaging joins it from the same commit.
-    git archive --format=tar HEAD debian | tar -xf - -C "$tree"
+    # The tarball is upstream's; the packaging joins it from the same commit (archived as a tree,
+    # past the tarball's export-ignore, and dated by the commit as the tarball is).
+    git archive --format=tar --prefix=debian/ HEAD:debian | tar -xf - -C "$tree"
+    find "$tree/debian" -exec touch -h -d "@$(git log -1 --format=%ct)" {} +
     # Every date the build writes is the last commit's.
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH

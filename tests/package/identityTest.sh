@@ -3,6 +3,9 @@
 # Debian's files cannot read upstream.txt, so a change there names each copy still to change.
 set -eu
 cd "$1"
+# An upstream tarball has no debian/: nothing to compare.
+SKIPPED=77
+[ -d debian ] || { echo "SKIP: no debian/ beside upstream.txt"; exit "$SKIPPED"; }
 
 field() { # field FILE NAME: the value of the first "NAME: value" line of FILE
     sed -n "s/^$2: *//p" "$1" | head -n 1 | sed 's/ *$//'
