@@ -23,8 +23,12 @@ bool onSdl2Video() {
     return driverName != nullptr && driverName() != nullptr;
 }
 
-// sdl12-compat's one window: the first SDL 2 window there is.
+// sdl12-compat's one window, as it names it; or the first SDL 2 window there is.
 void* compatWindow() {
+    using Named = void* (*)();
+    if (auto named = reinterpret_cast<Named>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"))) {
+        return named();
+    }
     using FromId = void* (*)(Uint32);
     auto fromId = reinterpret_cast<FromId>(sdl2Call("SDL_GetWindowFromID"));
     constexpr Uint32 kIdsSearched = 256;
