@@ -50,6 +50,12 @@ ICON_SIZES='32 48 64 128'
 # initial-upload-closes-no-bugs: the first upload would close its ITP bug, which is filed when
 #   the game is offered to Debian; its number then goes into debian/changelog.
 ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs'
+# The package follows unstable's Policy (4.7: no Priority needed, Rules-Requires-Root no by
+# default, watch files of version 5). A lintian older than that (bookworm's knows 4.6.2), which
+# says so by newer-standards-version, asks for what the newer Policy dropped; its tags for that
+# are accepted then, and only then. Unstable's lintian checks the package in package-roots-test.
+OLDER_LINTIAN_TAGS='newer-standards-version recommended-field silent-on-rules-requiring-root
+  missing-debian-watch-file-standard'
 
 failures=0
 tmp=''
@@ -233,6 +239,9 @@ check_lintian() {
         fail "lintian could not check the packages"
     fi
     accepted=$(echo $ACCEPTED_LINTIAN_TAGS)
+    if grep -q ': newer-standards-version ' "$tmp/lintian.out"; then
+        accepted="$accepted $(echo $OLDER_LINTIAN_TAGS)"
+    fi
     # Each line reads "S: package[ type]: tag [where]"; O: is an override, never accepted.
     while read -r line; do
         tag=$(echo "$line" | sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p')
