@@ -141,7 +141,8 @@ for root_name in $roots; do
         line="$line; -Werror with $(cut -d' ' -f1 "$OUT/werror-status"): $(cut -d' ' -f2 "$OUT/werror-status" | sed 's/^0$/clean/')"
     fi
     if [ -f "$OUT/lintian.txt" ]; then
-        tags=$(grep -E '^[EWIPXO]: ' "$OUT/lintian.txt" | awk '{print $1, $3}' | sort -u | tr '\n' ' ')
+        tags=$(sed -n 's/^\([EWIPXO]\): [^:]*: \([^ ]*\).*/\1 \2/p' "$OUT/lintian.txt" | sort -u |
+            paste -sd, - | sed 's/,/, /g')
         line="$line; lintian: ${tags:-no tags}"
     fi
     echo "$line" | tee -a "$summary"
