@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -258,9 +259,20 @@ std::vector<std::string> cataloguePictureFiles() {
     return pictures;
 }
 
+// The scratch folders go where TMPDIR says, as a build machine may ask, or in /tmp. Without one
+// every path below would start at the file system's root: the run stops instead.
+static std::string scratchParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+}
+
 ScratchGameDir::ScratchGameDir() {
-    char pattern[] = "/tmp/nubelora-test-XXXXXX";
-    root = mkdtemp(pattern);
+    std::string pattern = scratchParent() + "/nubelora-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make the scratch folder %s\n", pattern.c_str());
+        std::abort();
+    }
+    root = pattern;
     mkdir((root + "/data").c_str(), 0755);
     std::vector<std::string> files = catalogueFiles();
     files.push_back("icon.bmp");

@@ -1,5 +1,6 @@
 // The sound settings file as the table's file is tested: missing, damaged, refused, unwritable,
 // and a start of the real game beside a damaged one.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
