@@ -21,6 +21,7 @@
 
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/settingsFile.h"
 #include "system/safeFile.h"
 #include "testData.h"
 #include "testSupport.h"
@@ -677,6 +678,72 @@ TEST_F(SharedTable, NothingAnotherPlayerPlantsIsFollowedTrustedOrStopsASave) {
         }
         EXPECT_EQ(linesIn(game.said), c.lines) << game.said;
         EXPECT_NE(game.said.find(c.said), std::string::npos) << game.said;
+        c.check();
+    }
+}
+
+// The sound settings in a data/ the group shares: a link a member planted in its place, or a FIFO
+// standing in for a device (root playing), gives the defaults and one line and is never written
+// through; a file of the group's is saved in place, past a journal a member planted.
+TEST_F(SharedTable, ASettingsFileAnotherPlayerPlantedIsNeitherFollowedNorWritten) {
+    const Player kRoot = {0, 0, {}, 022};
+    const std::string settings = shared() + "/settings.txt";
+    const std::string annPrivate = homeOf(kAnn) + "/private.txt";
+    const std::string fifo = dir.root + "/device-stand-in";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const Player* player;
+        bool saved;
+        const char* said; // the one line, or empty for none
+        std::function<void()> check;
+    };
+    auto fifoStays = [&] { EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode)); };
+    const Case cases[] = {
+        {"a member's link to the victim's own file",
+         [&] { plantLink(annPrivate, settings, kEve.uid); }, &kAnn, false, "is a link that user",
+         [&] { EXPECT_EQ(readFile(annPrivate), "SECRET#1\n"); }},
+        {"a member's link to a device, root playing", [&] { plantLink(fifo, settings, kEve.uid); },
+         &kRoot, false, "not followed", fifoStays},
+        {"root's own link to a device", [&] { plantLink(fifo, settings, 0); }, &kRoot, false,
+         "it is not a regular file", fifoStays},
+        {"the group's file, a member's link planted as its journal",
+         [&] {
+             writeFile(settings, "muted=0\nvolume=5\n"); // the defaults
+             giveTo(settings, kAnn.uid, share, 0660);
+             plantLink(annPrivate, journalOf(settings), kEve.uid);
+         },
+         &kBen, true, "is not the game's own",
+         [&] {
+             EXPECT_EQ(readFile(settings), "muted=1\nvolume=2\n");
+             struct stat info = statOf(settings);
+             EXPECT_EQ(info.st_uid, kAnn.uid);
+             EXPECT_EQ(info.st_mode & 07777, 0660u);
+             EXPECT_EQ(readFile(annPrivate), "SECRET#1\n");
+         }},
+    };
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(fifo.c_str(), 0666), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(settings.c_str());
+        unlink(journalOf(settings).c_str());
+        writeFile(annPrivate, "SECRET#1\n");
+        giveTo(annPrivate, kAnn.uid, kAnn.gid, 0600);
+        c.plant();
+        Outcome game = playAs(*c.player, [&] {
+            loadSettings(settings.c_str());
+            bool defaults = soundLevel.muted == kDefaultSoundLevel.muted &&
+                            soundLevel.step == kDefaultSoundLevel.step;
+            soundLevel = SoundLevel{true, 2};
+            bool first = saveSettings(settings.c_str());
+            bool second = saveSettings(settings.c_str());
+            return (first && second ? 0 : 1) + (defaults ? 0 : 2);
+        });
+        EXPECT_EQ(game.result, c.saved ? 0 : 1) << "the defaults, and saved or not" << game.said;
+        EXPECT_EQ(linesIn(game.said), 1) << game.said;
+        EXPECT_NE(game.said.find(c.said), std::string::npos) << game.said;
+        EXPECT_NE(game.said.find("settings.txt"), std::string::npos) << game.said;
         c.check();
     }
 }
