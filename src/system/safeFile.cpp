@@ -26,6 +26,7 @@
 static constexpr std::size_t kChunkBytes = 64 * 1024;
 static constexpr int kMaxLinkHops = 40;      // the kernel's own limit for one path
 static constexpr int kLockAttempts = 8;      // the file replaced under the game this often in a row
+static constexpr int kReopenAttempts = 8;    // the same, between looking at a file and opening it
 static constexpr mode_t kNewFileMode = 0666; // before the umask, as any program creates files
 static const char* const kNewFileInfix = ".new-"; // then six letters or digits, mkostemp's
 static constexpr std::size_t kRandomLetters = 6;
@@ -63,34 +64,39 @@ static std::string notRegular(const struct stat& info) {
 
 // A regular file only, looked at before it is opened: a FIFO or a device is never opened (an open
 // alone can block, rewind a tape or hang up a line), a link is never followed, and the file opened
-// is the one looked at. Opening never waits and never takes a terminal.
+// is the one looked at. Opening never waits and never takes a terminal. A file another game
+// renames over this one meanwhile is looked at again: it is the newer table.
 static std::string openRegular(const std::string& path, int flags, int* fd, bool* missing = nullptr,
                                struct stat* opened = nullptr) {
     *fd = -1;
-    struct stat seen;
-    if (lstat(path.c_str(), &seen) != 0) {
-        if (missing != nullptr) {
-            *missing = errno == ENOENT;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        struct stat seen;
+        if (lstat(path.c_str(), &seen) != 0) {
+            if (missing != nullptr) {
+                *missing = errno == ENOENT;
+            }
+            return errnoText();
         }
-        return errnoText();
+        if (!S_ISREG(seen.st_mode)) {
+            return notRegular(seen);
+        }
+        int candidate = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (candidate < 0 && errno != ELOOP && errno != ENOENT) {
+            return errnoText();
+        }
+        struct stat info;
+        if (candidate >= 0 && fstat(candidate, &info) == 0 && sameFile(info, seen)) {
+            if (opened != nullptr) {
+                *opened = info;
+            }
+            *fd = candidate;
+            return "";
+        }
+        if (candidate >= 0) {
+            close(candidate);
+        }
     }
-    if (!S_ISREG(seen.st_mode)) {
-        return notRegular(seen);
-    }
-    int candidate = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (candidate < 0) {
-        return errnoText();
-    }
-    struct stat info;
-    if (fstat(candidate, &info) != 0 || !S_ISREG(info.st_mode) || !sameFile(info, seen)) {
-        close(candidate);
-        return "it was replaced while it was opened";
-    }
-    if (opened != nullptr) {
-        *opened = info;
-    }
-    *fd = candidate;
-    return "";
+    return "it kept being replaced while it was opened";
 }
 
 // Appends what one read returns; false at the end of the file or on an error (why then says).
