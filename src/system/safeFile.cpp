@@ -33,8 +33,6 @@ static constexpr std::size_t kRandomLetters = 6;
 static const char* const kJournalSuffix = ".rewrite";
 static const char* const kOwnJournalInfix = "-"; // path.rewrite-XXXXXX, when path.rewrite is taken
 static const char* const kBackupSuffix = ".bak";
-// Labels a new file gets from its directory as the old one did (SELinux and the like).
-static const char* const kLabelPrefix = "security.";
 // An open file description's lock goes with the descriptor, not the process; a browser's file
 // system knows only the process's kind, which it grants at once.
 #if defined(F_OFD_SETLK) && !defined(__EMSCRIPTEN__)
@@ -228,7 +226,8 @@ static bool userInGroup(uid_t user, gid_t group) {
     int count = 16;
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
     while (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
-        groups.resize(static_cast<std::size_t>(count));
+        groups.resize(std::max(static_cast<std::size_t>(count), groups.size() * 2));
+        count = static_cast<int>(groups.size());
     }
     groups.resize(static_cast<std::size_t>(count));
     return std::find(groups.begin(), groups.end(), group) != groups.end();
@@ -356,6 +355,8 @@ FileContents readSavedFile(const std::string& path, std::size_t limit,
 // player outside the group let in) or a user's own attribute would be lost by a rename.
 static bool hasExtendedAttributes(const std::string& path) {
 #if defined(__linux__)
+    // Labels a new file gets from its directory as the old one did (SELinux and the like).
+    static const char* const kLabelPrefix = "security.";
     ssize_t size = llistxattr(path.c_str(), nullptr, 0);
     if (size <= 0) {
         return false;
