@@ -74,13 +74,7 @@ std::string settingsText(const SoundLevel& level) {
            std::to_string(level.step) + "\n";
 }
 
-// What this run knows of the file: one refused at start-up (a planted link, a device, a file that
-// cannot be read) is never written, and a save that fails is said once.
-struct SettingsFileState {
-    bool refused = false;
-    bool toldNotSaved = false;
-};
-static SettingsFileState settingsFileState;
+SettingsFileState settingsFileState;
 
 static void say(const char* path, const std::string& what) {
     std::fprintf(stderr, "nubelora: %s\n", printable(std::string(path) + ": " + what).c_str());
