@@ -221,6 +221,9 @@ static bool userInGroup(uid_t user, gid_t group) {
     if (entry->pw_gid == group) {
         return true;
     }
+#if defined(__EMSCRIPTEN__)
+    return false; // a browser's page is its only user
+#else
     std::string name = entry->pw_name;
     gid_t primary = entry->pw_gid;
     int count = 16;
@@ -231,6 +234,7 @@ static bool userInGroup(uid_t user, gid_t group) {
     }
     groups.resize(static_cast<std::size_t>(count));
     return std::find(groups.begin(), groups.end(), group) != groups.end();
+#endif
 }
 
 // Who may write the file: its owner (who may always give themselves the right), root, a member of
