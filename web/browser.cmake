@@ -5,11 +5,13 @@
 
 # The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
 # -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
-# (-Oz or -Os would make it a quarter smaller, but the replay in the browser no longer runs to
-# its end built so.)
-set(CMAKE_CXX_FLAGS_RELEASE "-O2")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2")
-add_link_options(-O2)
+# -Oz makes it a seventh smaller (82 KB on the wire rather than 92, the slow link's first frame
+# 0.08 s sooner), but a two-player game at level 6 then costs a tenth more CPU, over its goal
+# (WEB_OPT_LEVEL=-Oz builds it so).
+set(WEB_OPT_LEVEL "-O2" CACHE STRING "The browser build's optimisation level")
+set(CMAKE_CXX_FLAGS_RELEASE "${WEB_OPT_LEVEL}")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${WEB_OPT_LEVEL}")
+add_link_options(${WEB_OPT_LEVEL})
 
 add_library(nubelora_game STATIC ${GAME_SOURCES})
 target_include_directories(nubelora_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -104,8 +106,11 @@ target_compile_definitions(replay_tests PRIVATE NUBELORA_DATA_DIR="/data"
 target_link_libraries(replay_tests PRIVATE nubelora_game web_gtest)
 # The run finishes inside main: the runtime ends with it and tells the page its result.
 file(GLOB REPLAY_DIGESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replay/digests/*)
+# Emscripten 3.1.6 drops the exports its image loader calls by name (the decoder, malloc, free)
+# at -Os and -Oz: the first IMG_Load would throw and end the run with 1. They are named here.
 target_link_options(replay_tests PRIVATE -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXIT_RUNTIME=1 "-sEXPORTED_RUNTIME_METHODS=callMain,FS"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free"
   "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/digests@/digests")
 set_target_properties(replay_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${REPLAY_DIR}
