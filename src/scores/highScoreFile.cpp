@@ -15,7 +15,7 @@
 
 #include "system/safeFile.h"
 
-const char* const kHighScoreFile = "data/high_score.txt";
+const char* const kHighScoreName = "high_score.txt";
 
 HighScoreFileState highScoreFileState;
 
@@ -160,7 +160,7 @@ static void complain(const std::string& line) {
     std::fprintf(stderr, "nubelora: %s\n", printable(line).c_str());
 }
 
-void loadHighScores(const char* path) {
+void loadHighScores(const std::string& path) {
     highScoreFileState = HighScoreFileState{};
     unsavedScores.clear();
     // A rewrite that stopped half-way left the whole new table in its journal.
@@ -247,12 +247,12 @@ static std::string saveLocked(const std::string& path, const std::string& table)
     return "";
 }
 
-static void sayNotSaved(const char* path, const std::string& why) {
+static void sayNotSaved(const std::string& path, const std::string& why) {
     complain(std::string(path) + ": the table could not be saved (" + why +
              "); the old file is kept as it was");
 }
 
-bool saveHighScores(const char* path) {
+bool saveHighScores(const std::string& path) {
     if (highScoreFileState.refused) {
         return false;
     }
@@ -287,7 +287,7 @@ bool saveHighScores(const char* path) {
     return why.empty();
 }
 
-void retryWaitingSave(Uint32 now, const char* path) {
+void retryWaitingSave(Uint32 now, const std::string& path) {
     if (highScoreFileState.waitingForLock && now - highScoreFileState.lastTryMs >= kRetryEveryMs) {
         highScoreFileState.lastTryMs = now;
         saveHighScores(path);
@@ -302,7 +302,7 @@ static void waitBeforeRetrying(long ms) {
     nanosleep(&pause, nullptr);
 }
 
-bool finishSaving(const char* path, long mostMs) {
+bool finishSaving(const std::string& path, long mostMs) {
     if (!highScoreFileState.waitingForLock) {
         return true;
     }

@@ -7,7 +7,7 @@
 #include "system/platform.h"
 #include "system/safeFile.h"
 
-const char* const kSettingsFile = "data/settings.txt";
+const char* const kSettingsName = "settings.txt";
 
 static const char* const kMutedKey = "muted";
 static const char* const kVolumeKey = "volume";
@@ -72,7 +72,7 @@ std::string settingsText(const SoundLevel& level) {
            std::to_string(level.step) + "\n";
 }
 
-void loadSettings(const char* path) {
+void loadSettings(const std::string& path) {
     soundLevel = kDefaultSoundLevel;
     FileContents file = readRegularFile(path, kMaxSettingsFileBytes);
     if (file.status == FileContents::kMissing) {
@@ -87,10 +87,11 @@ void loadSettings(const char* path) {
         soundLevel = read;
         return;
     }
-    std::fprintf(stderr, "nubelora: %s: %s; the sound plays at its defaults\n", path, why.c_str());
+    std::fprintf(stderr, "nubelora: %s: %s; the sound plays at its defaults\n", path.c_str(),
+                 why.c_str());
 }
 
-bool saveSettings(const char* path) {
+bool saveSettings(const std::string& path) {
     static bool complained = false;
     // A link is followed, as for the table: the file it names is the one replaced.
     std::string file = followLinks(path);
@@ -105,8 +106,8 @@ bool saveSettings(const char* path) {
         return true;
     }
     if (!complained) {
-        std::fprintf(stderr, "nubelora: %s: the sound settings could not be saved (%s)\n", path,
-                     why.c_str());
+        std::fprintf(stderr, "nubelora: %s: the sound settings could not be saved (%s)\n",
+                     path.c_str(), why.c_str());
         complained = true;
     }
     return false;

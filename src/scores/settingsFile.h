@@ -4,8 +4,9 @@
 #include <string>
 
 #include "media/volume.h"
+#include "system/dataFolder.h"
 
-extern const char* const kSettingsFile; // "data/settings.txt"
+extern const char* const kSettingsName; // "settings.txt", in the data folder
 
 constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024;
 
@@ -16,7 +17,7 @@ std::string settingsText(const SoundLevel& level);
 
 // Sets soundLevel from the file: a missing file gives the defaults; a damaged or unreadable one
 // gives them too, with one line on standard error. Never a reason not to start.
-void loadSettings(const char* path = kSettingsFile);
+void loadSettings(const std::string& path = dataFile(kSettingsName));
 // Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old.
 // On failure the old file stays, and one line on standard error says why (once a run).
-bool saveSettings(const char* path = kSettingsFile);
+bool saveSettings(const std::string& path = dataFile(kSettingsName));
