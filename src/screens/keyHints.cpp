@@ -10,6 +10,7 @@
 #include "screens/button.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
+#include "system/dataFolder.h"
 #include "system/platform.h"
 #include "system/window.h"
 
@@ -93,7 +94,7 @@ static bool renderLines(TTF_Font* small) {
 }
 
 bool renderKeyHints() {
-    TTF_Font* small = TTF_OpenFont(kFontFile, kHintPoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kHintPoints);
     // As for the fullscreen hint: the large font rather than no hint at all.
     bool rendered = renderLines(small != nullptr ? small : font);
     if (small != nullptr) {

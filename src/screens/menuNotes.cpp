@@ -6,6 +6,7 @@
 #include "media/assets.h"
 #include "screens/centring.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
 #include "system/window.h"
 
 static constexpr int kNotePoints = 20; // as the hints
@@ -56,7 +57,7 @@ void endMenuNote(MenuNote note) {
 
 static SDL_Surface* noteLine(int index) {
     if (noteLines[index] == nullptr) {
-        TTF_Font* small = TTF_OpenFont(kFontFile, kNotePoints);
+        TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kNotePoints);
         noteLines[index] =
             TTF_RenderText_Solid(small != nullptr ? small : font, kNotes[index].text, textColor);
         if (small != nullptr) {

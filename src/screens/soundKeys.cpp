@@ -11,6 +11,7 @@
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
 #include "system/window.h"
 
 // Between the menu's START and EXIT, under "PAUSE", and between 1P and 2P: a small page that
@@ -41,7 +42,7 @@ static std::string noticeText(int notice) {
 }
 
 bool renderSoundNotices() {
-    TTF_Font* small = TTF_OpenFont(kFontFile, kNoticePoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kNoticePoints);
     bool rendered = true;
     for (int i = 0; i < kNoticeCount && rendered; ++i) {
         std::string text = noticeText(i);

@@ -78,9 +78,11 @@ struct ScratchGameDir {
     std::string read(const std::string& file) const;
     // The names in data/ that belong to the high-score table (every asset link left out).
     std::set<std::string> tableFiles() const;
-    // Runs the game's code with this directory as the working directory, then returns.
+    // Runs the game's code with this directory as the working directory and its data/ as the
+    // game's data folder, then returns to the ones before.
     struct Enter {
         std::string previous;
+        const char* previousFolder;
         explicit Enter(const ScratchGameDir& dir);
         ~Enter();
     };

@@ -430,7 +430,11 @@ TEST_F(ScreensMenuMusicTest, TheModeChoiceAfterAGameBlipsAgain) {
     clickSound = nullptr;
 }
 
+// The song has not come (a browser fetches it late): the menu plays without it until it has.
 TEST_F(ScreensMenuMusicTest, AMusicStartThatFailsIsTriedAgainNextFrame) {
+    testing_support::ScratchGameDir dir;
+    dir.remove("background_song.mp3");
+    testing_support::ScratchGameDir::Enter inside(dir);
     frame();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_TRUE(showsStartAndExit()) << "the frame is drawn without its music";

@@ -85,12 +85,20 @@ TEST_F(ScreensTextInputTest, AnEmptyFieldHasNoRendering) {
     EXPECT_NE(field.textSurface, nullptr);
 }
 
+// The test holds a reference of its own on the first rendering: a second rendering would free
+// only the field's, so it could never be given the first one's address again.
 TEST_F(ScreensTextInputTest, TheRenderingIsRenewedOnlyWhenTheTextChanges) {
     type("AB");
     SDL_Surface* rendering = field.textSurface;
+    ASSERT_NE(rendering, nullptr);
+    ++rendering->refcount;
     press(SDLK_UP, 0);
+    EXPECT_EQ(field.textSurface, rendering) << "a key that types nothing renders again";
     field.setText("AB");
-    EXPECT_EQ(field.textSurface, rendering);
+    EXPECT_EQ(field.textSurface, rendering) << "the same text renders again";
+    type("C");
+    EXPECT_NE(field.textSurface, rendering) << "a new letter keeps the old rendering";
+    SDL_FreeSurface(rendering);
     field.setText("");
     EXPECT_EQ(field.text, "");
     EXPECT_EQ(field.textSurface, nullptr);
