@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/gameReset.h"
 #include "app/options.h"
 #include "media/assets.h"
 #include "media/captions.h"
@@ -39,6 +40,7 @@
 #include "system/platform.h"
 #include "system/present.h"
 #include "system/rendererChoice.h"
+#include "system/restart.h"
 
 // Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
 // SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
@@ -152,10 +154,9 @@ static void giveFreedPicturesBack() {
 bool startUp(Shell& shell) {
     giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    shell.quitRequested = false;
-    forgetPointer();
-    forgetPadControl();
-    forgetFocus();
+    restart(shell);
+    resetGameState();
+    notePadsOpened();
     if (!startLibraries()) {
         return false;
     }
@@ -167,7 +168,6 @@ bool startUp(Shell& shell) {
     if (!loadEverything(shell)) {
         return false;
     }
-    gameState = STATE_MENU;
     shell.frameStart = gameTicks(); // the first pass follows start-up at once
     return true;
 }
@@ -305,8 +305,7 @@ static const char* const kScreenNames[kStateCount] = {
     "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry",
 };
 
-static void tellScreenShown() {
-    static GameState told = -1;
+static void tellScreenShown(GameState& told) {
     if (gameState != told && gameState >= 0 && gameState < kStateCount) {
         told = gameState;
         screenShown(kScreenNames[gameState]);
@@ -328,7 +327,7 @@ PassResult runMainLoopPass(Shell& shell) {
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
     currentScreen().draw(shell);
-    tellScreenShown();
+    tellScreenShown(shell.screenTold);
     drawPadCursor(shell.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());
@@ -358,10 +357,6 @@ void shutDown(Shell& shell) {
     freeSoundNotices();
     freeMenuButtons();
     freePauseScreen();
-    // The obstacles (the menu's decorations too) draw from a sheet freed below; the run they flew
-    // in is over, and a later run in the same process opens on an empty sky as the first did.
-    clearObstacles();
-    decorationsOn = 0;
     freeCollisionMasks();
     saveHighScores();
     cleanUp();
@@ -369,6 +364,8 @@ void shutDown(Shell& shell) {
     stopLibraries();
     // Only once the window has gone: a game that holds the lock costs this one no frozen window.
     finishSaving();
+    // A later run in the same process opens as the first did: on an empty sky, at the menu.
+    resetGameState();
 }
 
 // The run as the frames see it: in a browser they go on after runGame has returned.

@@ -1,6 +1,7 @@
 // The entry point's work: start-up, one pass of the main loop, and the way out.
 #pragma once
 
+#include "play/gameState.h"
 #include "screens/textInput.h"
 #include "system/window.h"
 
@@ -12,6 +13,7 @@ struct Shell {
     bool quitRequested;
     Uint32 frameStart;
     TextInput nameField;
+    GameState screenTold = -1; // the screen the page was last told of; none before the first
 };
 
 enum class PassResult { Continue, Quit, Failed };

@@ -13,6 +13,7 @@
 #include "media/opaqueRuns.h"
 #include "media/sound.h"
 #include "system/platform.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 const char* const kFontFile = "data/Funny Pages.ttf";
@@ -356,8 +357,18 @@ bool allPicturesLoaded() {
     return true;
 }
 
+// Whether a late picture failed to load: it is not tried again.
+struct LatePictures {
+    bool failed = false;
+};
+static LatePictures latePictures;
+
+void resetLatePictures() {
+    restart(latePictures);
+}
+
 bool loadPicturesIfArrived() {
-    static bool failed = false;
+    bool& failed = latePictures.failed;
     if (failed) {
         return false;
     }

@@ -55,6 +55,8 @@ bool loadSongIfArrived();
 // whether every picture is loaded. One that fails to load is named on the error stream once and
 // stays missing.
 bool loadPicturesIfArrived();
+// Back to no late picture failed.
+void resetLatePictures();
 // Whether every picture of the catalogue is loaded: the menu's START and table wait for it.
 bool allPicturesLoaded();
 // Every picture of the catalogue, copies too, in loading order (null before loading).

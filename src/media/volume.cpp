@@ -5,7 +5,8 @@
 
 #include "media/sound.h"
 
-SoundLevel soundLevel = kDefaultSoundLevel;
+SoundVolume soundVolume;
+SoundLevel& soundLevel = soundVolume.soundLevel;
 
 int mixerVolume(const SoundLevel& level) {
     if (level.muted) {

@@ -11,7 +11,11 @@ struct SoundLevel {
 
 constexpr SoundLevel kDefaultSoundLevel = {false, kLoudestStep};
 
-extern SoundLevel soundLevel; // what the mixer plays at now
+struct SoundVolume {
+    SoundLevel soundLevel = kDefaultSoundLevel; // what the mixer plays at now
+};
+extern SoundVolume soundVolume;
+extern SoundLevel& soundLevel;
 
 // Gives the mixer the level: every channel and the music.
 void applySoundLevel();

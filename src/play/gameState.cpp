@@ -1,5 +1,6 @@
 // The state that says which screen is shown, and the shared event record.
 #include "play/gameState.h"
 
-GameState gameState = STATE_MENU;
-SDL_Event event;
+ScreenState screenState;
+GameState& gameState = screenState.gameState;
+SDL_Event& event = screenState.event;

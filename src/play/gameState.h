@@ -15,5 +15,11 @@ constexpr GameState STATE_ENTRY_P1 = 6;
 constexpr GameState STATE_ENTRY_P2 = 7;
 constexpr int kStateCount = 8;
 
-extern GameState gameState; // the screen shown now; screens move on only by assigning it
-extern SDL_Event event;     // the last polled event; it outlives the pass that polled it
+struct ScreenState {
+    GameState gameState = STATE_MENU; // the screen shown now; screens move on only by assigning it
+    SDL_Event event = {};             // the last polled event; it outlives the pass that polled it
+};
+extern ScreenState screenState;
+
+extern GameState& gameState;
+extern SDL_Event& event;

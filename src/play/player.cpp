@@ -16,20 +16,9 @@ static constexpr int kFallDrift = 1;        // and drifts this far left
 static constexpr Sint16 kRespawnX = 0;
 static constexpr Uint8 kHeartAlpha = 100;
 static constexpr Sint16 kHeartRow = 0;
-static constexpr Sint16 kFirstX = 10; // where both characters wait before the first game
-static constexpr Sint16 kFirstY = 240;
-
-// Both characters before the first game: at rest in the level pose, three hearts.
-static constexpr Player waitingPlayer() {
-    Player player = {};
-    player.box = SDL_Rect{kFirstX, kFirstY, kPlayerWidth, kPlayerHeight};
-    player.clip = &playerClips[kPoseLevel];
-    player.hearts = kStartHearts;
-    return player;
-}
-
-Player player1 = waitingPlayer();
-Player player2 = waitingPlayer();
+Characters characters;
+Player& player1 = characters.player1;
+Player& player2 = characters.player2;
 
 // The held-key flag a key stands for in a binding, or null for any other key.
 static bool* heldFlag(HeldKeys& keys, const KeyBinding& binding, SDLKey key) {

@@ -1,6 +1,7 @@
 // A flying character: keys, movement inside the window, pose, fall, respawn and hearts.
 #pragma once
 
+#include "media/clips.h"
 #include "play/sprite.h"
 
 constexpr Sint32 kStartHearts = 3;
@@ -34,8 +35,26 @@ struct Player : Sprite {
     HeldKeys padKeys; // the directions its gamepad holds; they fly as the keys do
 };
 
-extern Player player1; // arrow keys; the only player of a one-player game
-extern Player player2; // W/A/S/D
+// Where both characters wait before the first game: at rest in the level pose, three hearts.
+constexpr Sint16 kWaitingX = 10;
+constexpr Sint16 kWaitingY = 240;
+constexpr Player waitingPlayer() {
+    Player player = {};
+    player.box = SDL_Rect{kWaitingX, kWaitingY, kPlayerWidth, kPlayerHeight};
+    player.clip = &playerClips[kPoseLevel];
+    player.hearts = kStartHearts;
+    return player;
+}
+
+// Both characters, one record.
+struct Characters {
+    Player player1 = waitingPlayer(); // arrow keys; the only player of a one-player game
+    Player player2 = waitingPlayer(); // W/A/S/D
+};
+extern Characters characters;
+
+extern Player& player1;
+extern Player& player2;
 
 // Every player's keys from the event record: each player's own, in player order. A game whose
 // window loses the keyboard or is minimised pauses, as Esc would pause it.

@@ -8,10 +8,10 @@
 static constexpr int kHeartSpacing = 40;
 
 const PlayerSlot playerSlots[kMaxPlayers] = {
-    {player1, timer1, hitTime1, player1Picture,
+    {characters.player1, runTimers.timer1, hitTimes.hitTime1, player1Picture,
      KeyBinding{SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE}, HeartRow{0, kHeartSpacing},
      SCORE_LEFT_NEAR, SCORE_LEFT_FAR},
-    {player2, timer2, hitTime2, player2Picture,
+    {characters.player2, runTimers.timer2, hitTimes.hitTime2, player2Picture,
      KeyBinding{SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_UNKNOWN},
      HeartRow{kScreenWidth - kHeartSpacing, -kHeartSpacing}, SCORE_RIGHT_NEAR, SCORE_RIGHT_FAR},
 };

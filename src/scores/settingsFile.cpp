@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "system/platform.h"
+#include "system/restart.h"
 #include "system/safeFile.h"
 
 const char* const kSettingsFile = "data/settings.txt";
@@ -90,8 +91,18 @@ void loadSettings(const char* path) {
     std::fprintf(stderr, "nubelora: %s: %s; the sound plays at its defaults\n", path, why.c_str());
 }
 
+// Whether this run has said that its settings could not be saved: it says so once.
+struct SettingsComplaint {
+    bool complained = false;
+};
+static SettingsComplaint settingsComplaint;
+
+void resetSettingsComplaint() {
+    restart(settingsComplaint);
+}
+
 bool saveSettings(const char* path) {
-    static bool complained = false;
+    bool& complained = settingsComplaint.complained;
     // A link is followed, as for the table: the file it names is the one replaced.
     std::string file = followLinks(path);
     std::string why = writeProtection(file);

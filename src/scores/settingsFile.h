@@ -20,3 +20,5 @@ void loadSettings(const char* path = kSettingsFile);
 // Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old.
 // On failure the old file stays, and one line on standard error says why (once a run).
 bool saveSettings(const char* path = kSettingsFile);
+// Back to nothing said of an unsaved setting.
+void resetSettingsComplaint();

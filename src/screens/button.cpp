@@ -7,8 +7,9 @@
 #include "media/clips.h"
 #include "media/sound.h"
 
-GameState leftPressState = kNoPressState;
-Pointer pointer = {false, 0, 0};
+MouseState mouseState;
+GameState& leftPressState = mouseState.leftPressState;
+Pointer& pointer = mouseState.pointer;
 
 bool insideBox(const SDL_Rect& box, int px, int py) {
     return box.x < px && px < box.x + box.w && box.y < py && py < box.y + box.h;
@@ -34,11 +35,6 @@ void notePointerEvent() {
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         leftPressState = gameState;
     }
-}
-
-void forgetPointer() {
-    pointer = Pointer{false, 0, 0};
-    leftPressState = kNoPressState;
 }
 
 static bool isLeftButtonEvent() {

@@ -18,7 +18,8 @@ static constexpr int kHintBottom = 470; // the fullscreen hint's bottom row
 static constexpr Sint16 kModeChoiceHintY = 420;
 static constexpr Sint16 kGameOverHintY = 420;
 
-bool controlsShown = false;
+ControlsOverlay controlsOverlay;
+bool& controlsShown = controlsOverlay.controlsShown;
 
 static SDL_Surface* menuHint = nullptr;
 static SDL_Surface* modeChoiceHint = nullptr;

@@ -16,11 +16,12 @@
 #include "system/platform.h"
 #include "system/window.h"
 
-Sint32 decorationsOn = 0;
-Button startButton;
-Button exitButton;
-Button onePlayerButton;
-Button twoPlayerButton;
+MenuState menuState;
+Sint32& decorationsOn = menuState.decorationsOn;
+Button& startButton = menuState.startButton;
+Button& exitButton = menuState.exitButton;
+Button& onePlayerButton = menuState.onePlayerButton;
+Button& twoPlayerButton = menuState.twoPlayerButton;
 
 // START and EXIT answer on an area 50 pixels narrower and 30 lower than their highlight.
 static constexpr Uint16 kMenuButtonW = 230;

@@ -3,11 +3,21 @@
 
 #include "screens/button.h"
 
-extern Sint32 decorationsOn;   // the d key's flying decorations; kept for the whole run
-extern Button startButton;     // its click opens the mode choice
-extern Button exitButton;      // its click ends the game
-extern Button onePlayerButton; // its click starts a one-player game; stays clicked through it
-extern Button twoPlayerButton; // its click starts a two-player game; stays clicked through it
+// The menu's state, one record.
+struct MenuState {
+    Sint32 decorationsOn = 0; // the d key's flying decorations; kept for the whole run
+    Button startButton;       // its click opens the mode choice
+    Button exitButton;        // its click ends the game
+    Button onePlayerButton;   // its click starts a one-player game; stays clicked through it
+    Button twoPlayerButton;   // its click starts a two-player game; stays clicked through it
+};
+extern MenuState menuState;
+
+extern Sint32& decorationsOn;
+extern Button& startButton;
+extern Button& exitButton;
+extern Button& onePlayerButton;
+extern Button& twoPlayerButton;
 
 void handleMenuEvent();
 // Once a frame: music, sky, decorations, title and buttons; a click on 1P or 2P starts its game

@@ -22,7 +22,9 @@ bool nameEntryTakesEvent();
 
 // What the guard holds between events: the replay digests it.
 struct NameEntryGuard {
-    Uint32 openedAt;                    // the game's ticks when the last name entry opened
+    Uint32 openedAt = 0;                // the game's ticks when the last name entry opened
     std::bitset<SDLK_LAST> ignoredKeys; // keys whose presses (and repeats) go unseen until released
 };
 NameEntryGuard nameEntryGuard();
+// Back to no name entry opened and no key ignored.
+void resetNameEntryKeys();

@@ -15,6 +15,7 @@
 #include "screens/nameEntryKeys.h"
 #include "screens/pads.h"
 #include "system/clock.h"
+#include "system/restart.h"
 
 static constexpr int kLetterCount = sizeof kPadLetters - 1;
 // A browser shows a pad only once a button on it is pressed: the menu looks for new ones this
@@ -71,8 +72,16 @@ PadName stepPadName(PadName name, PadStep step) {
     return name;
 }
 
-static int padNameCursor = 0;
-static bool padSpelled = false; // a pad has spelled on the name entry shown
+// What the pads have done on the screens, one record.
+struct PadControlState {
+    int padNameCursor = 0;
+    bool padSpelled = false; // a pad has spelled on the name entry shown
+    GameState lastState = STATE_MENU;
+    Uint32 lastLook = 0; // when the menu last looked for a pad plugged in
+};
+static PadControlState padControl;
+static int& padNameCursor = padControl.padNameCursor;
+static bool& padSpelled = padControl.padSpelled;
 
 static bool isNameEntry() {
     return gameState == STATE_GAME_OVER || gameState == STATE_ENTRY_P1 ||
@@ -196,8 +205,8 @@ int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]) {
     return count + buttonKeys(change, keys + count);
 }
 
-static GameState lastState = STATE_MENU;
-static Uint32 lastLook = 0;
+static GameState& lastState = padControl.lastState;
+static Uint32& lastLook = padControl.lastLook;
 
 static void lookForPads(GameState state) {
     if (state == STATE_MENU && lastState != STATE_MENU) {
@@ -209,11 +218,12 @@ static void lookForPads(GameState state) {
     }
 }
 
-void forgetPadControl() {
-    lastState = STATE_MENU;
+void resetPadControl() {
+    restart(padControl);
+}
+
+void notePadsOpened() {
     lastLook = gameTicks();
-    padNameCursor = 0;
-    padSpelled = false;
 }
 
 void followPads() {

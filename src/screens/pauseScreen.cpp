@@ -14,16 +14,12 @@
 #include "screens/centring.h"
 #include "system/window.h"
 
-Button backButton;
-SDL_Surface* pausedScene = nullptr;
-
-// Frames of this pause drawn so far, up to the end of the fade.
-static int fadeFrame = 0;
-// Once the fade has ended the picture stays on the screen; it is drawn whole again only when
-// something was drawn over it that must go, or the window is new.
-static bool wholePictureDue = true;
-// Whether the highlight was drawn last frame: where it goes, the picture under it comes back.
-static bool highlightShown = false;
+PauseState pauseState;
+Button& backButton = pauseState.backButton;
+SDL_Surface*& pausedScene = pauseState.pausedScene;
+static int& fadeFrame = pauseState.fadeFrame;
+static bool& wholePictureDue = pauseState.wholePictureDue;
+static bool& highlightShown = pauseState.highlightShown;
 
 // The sky laid over the screen at alpha 5 each frame leaves (250/255)^n of the scene after n
 // frames; the fade follows that curve, stretched by a hair so that it ends at exactly nothing left

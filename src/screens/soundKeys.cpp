@@ -11,6 +11,7 @@
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
 #include "system/clock.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 // Between the menu's START and EXIT, under "PAUSE", and between 1P and 2P: a small page that
@@ -27,8 +28,18 @@ static constexpr int kSoundOnNotice = 1;
 static constexpr int kNoticeCount = 2 + kLoudestStep;
 static SDL_Surface* notices[kNoticeCount] = {};
 
-static int noticeShown = -1; // the notice on the screen, or -1
-static Uint32 noticeShownSince = 0;
+// Which notice shows and since when, one record.
+struct NoticeState {
+    int noticeShown = -1; // the notice on the screen, or -1
+    Uint32 noticeShownSince = 0;
+};
+static NoticeState noticeState;
+static int& noticeShown = noticeState.noticeShown;
+static Uint32& noticeShownSince = noticeState.noticeShownSince;
+
+void resetSoundNotice() {
+    restart(noticeState);
+}
 
 static std::string noticeText(int notice) {
     if (notice == kSoundOffNotice) {

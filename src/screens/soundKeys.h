@@ -22,5 +22,7 @@ struct SoundNotice {
     Uint32 since;
 };
 SoundNotice soundNotice();
+// Back to no notice shown.
+void resetSoundNotice();
 // Releases the notices at the end of the game.
 void freeSoundNotices();

@@ -293,8 +293,8 @@ static void addTableFile(Digest& digest) {
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
 }
-template <typename T, T& value> static void number(Digest& digest, const PassContext&) {
-    digest.i32(static_cast<Sint32>(value));
+template <auto& record, auto member> static void number(Digest& digest, const PassContext&) {
+    digest.i32(static_cast<Sint32>(record.*member));
 }
 template <HighScoreTable& table> static void scores(Digest& digest, const PassContext&) {
     addTable(digest, table);
@@ -304,36 +304,36 @@ template <HighScoreTable& table> static void scores(Digest& digest, const PassCo
 // rows after highScores were added with it.
 const std::vector<StateField>& stateTable() {
     static const std::vector<StateField> table = {
-        {"gameState", "gameState", number<GameState, gameState>},
+        {"gameState", "screenState", number<screenState, &ScreenState::gameState>},
         {"shell", "",
          [](Digest& digest, const PassContext& pass) { addShell(digest, pass.shell); }},
-        {"event", "event", global<addEvent>},
+        {"event", "screenState", global<addEvent>},
         {"diceRolls", "",
          [](Digest& digest, const PassContext& pass) { digest.i32(pass.diceRolls); }},
-        {"players", "player1 player2", global<addPlayers>},
-        {"timers", "timer1 timer2", global<addTimers>},
-        {"hitTimes", "hitTime1 hitTime2", global<addHitTimes>},
-        {"obstacles", "obstacles", global<addObstacles>},
+        {"players", "characters", global<addPlayers>},
+        {"timers", "runTimers", global<addTimers>},
+        {"hitTimes", "hitTimes", global<addHitTimes>},
+        {"obstacles", "obstacleField", global<addObstacles>},
         {"coin", "coin", [](Digest& digest, const PassContext&) { addSprite(digest, coin); }},
-        {"spriteCount", "spriteCount", number<Sint32, spriteCount>},
-        {"maxSprites", "maxSprites", number<Sint32, maxSprites>},
-        {"difficultyInterval", "difficultyInterval", number<Sint32, difficultyInterval>},
-        {"speedLevel", "speedLevel", number<Sint32, speedLevel>},
-        {"buttons", "startButton exitButton onePlayerButton twoPlayerButton backButton",
-         global<addButtons>},
-        {"leftPressState", "leftPressState", number<GameState, leftPressState>},
-        {"decorationsOn", "decorationsOn", number<Sint32, decorationsOn>},
-        {"backgroundX", "backgroundX", number<Sint32, backgroundX>},
+        {"spriteCount", "liveSprites", number<liveSprites, &LiveSprites::spriteCount>},
+        {"maxSprites", "obstacleField", number<obstacleField, &ObstacleField::maxSprites>},
+        {"difficultyInterval", "obstacleField",
+         number<obstacleField, &ObstacleField::difficultyInterval>},
+        {"speedLevel", "obstacleField", number<obstacleField, &ObstacleField::speedLevel>},
+        {"buttons", "menuState pauseState", global<addButtons>},
+        {"leftPressState", "mouseState", number<mouseState, &MouseState::leftPressState>},
+        {"decorationsOn", "menuState", number<menuState, &MenuState::decorationsOn>},
+        {"backgroundX", "skyScroll", number<skyScroll, &SkyScroll::backgroundX>},
         {"pictureAlphas", "", global<addPictureAlphas>},
         {"highScores", "highScores", scores<highScores>},
-        {"playersInGame", "playersInGame", number<Sint32, playersInGame>},
-        {"pointer", "pointer", global<addPointer>},
-        {"pause", "fadeFrame wholePictureDue highlightShown pausedScene", global<addPauseLook>},
-        {"nameEntryGuard", "openedAt ignoredKeys", global<addNameEntryGuard>},
+        {"playersInGame", "gameMode", number<gameMode, &GameMode::playersInGame>},
+        {"pointer", "mouseState", global<addPointer>},
+        {"pause", "pauseState", global<addPauseLook>},
+        {"nameEntryGuard", "entryGuard", global<addNameEntryGuard>},
         {"unsavedScores", "unsavedScores", scores<unsavedScores>},
         {"tableFile", "highScoreFileState", global<addTableFile>},
-        {"keys", "buttonFocus controlsShown", global<addKeys>},
-        {"sound", "soundLevel noticeShown noticeShownSince", global<addSound>},
+        {"keys", "buttonFocus controlsOverlay", global<addKeys>},
+        {"sound", "soundVolume noticeState", global<addSound>},
     };
     return table;
 }
@@ -343,19 +343,24 @@ const std::vector<NotState>& notState() {
         {"screen", "the screen digest reads its pixels"},
         {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
         {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
-        {"frameContext", "the browser's frame loop: the run it calls, the same every pass"},
-        {"keptAlphas", "a browser's picture alphas, read through surfaceAlpha (pictureAlphas)"},
-        {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
-                   "shows what it shows"},
+        {"lockCall", "the table lock's hook: a test stands in for it"},
+        {"run", "the run as a browser's frames see it; the replay keeps its own shell (shell)"},
+        {"programName", "the program's name as the command line's reader is given it"},
+        {"direct sdl2", "the window SDL 2 draws into on sdl12-compat, and SDL 2 itself: the "
+                        "machine's; the screen digest shows what they show"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
         {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
                       "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
+        {"latePictures", "whether a browser's late picture failed: on the desktop every picture "
+                         "loads at start-up"},
+        {"settingsComplaint", "whether the sound settings' failed save was said: it is said on "
+                              "standard error, not shown"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
         {"pads padCount nodesAtOpening padPresence",
          "the gamepads: the replay plays without one, and its digests stay those of the keyboard"},
-        {"padNameCursor padSpelled lastState lastLook",
+        {"padControl",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
     };

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/gameReset.h"
 #include "app/mainLoop.h"
 #include "media/assets.h"
 #include "media/sound.h"
@@ -119,19 +120,11 @@ void HeadlessTest::TearDown() {
 }
 
 void resetPlayState() {
-    obstacles.clear();
-    spriteCount = 1;
-    maxSprites = kFirstMaxSprites;
-    difficultyInterval = kFirstDifficultyInterval;
-    speedLevel = 0;
-    coin = Sprite{};
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
+    resetGameState();
+    resetObstacleField();
+    parkCoin();
     player1 = Player{};
     player2 = Player{};
-    timer1 = RunTimer{};
-    timer2 = RunTimer{};
-    playersInGame = 0;
 }
 
 SDL_Surface* makeSheet(int w, int h) {

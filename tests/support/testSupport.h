@@ -40,8 +40,8 @@ class HeadlessTest : public ::testing::Test {
     bool withAudio = false; // set before SetUp runs (in the derived constructor) to open the mixer
 };
 
-// The play globals as a game start leaves the field: no obstacles, the first difficulty, the coin
-// parked; both characters and both timers zeroed.
+// The game's state as start-up leaves it, then the field as a game start leaves it: no obstacles,
+// the first difficulty, the coin parked; both characters zeroed.
 void resetPlayState();
 
 // A surface in the screen's format with white as colour key, filled white.

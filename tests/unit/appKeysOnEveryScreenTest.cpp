@@ -49,18 +49,9 @@ class GameKeys : public testing_support::StartedGameTest {
         StartedGameTest::SetUp();
     }
     void TearDown() override {
+        // The way out sets the game back: the next case starts as a fresh run of the game would.
         StartedGameTest::TearDown();
-        // The next case starts as a fresh run of the game would.
-        controlsShown = false;
-        soundLevel = kDefaultSoundLevel;
-        forgetFocus();
-        for (Button* button : {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton}) {
-            button->clicked = 0;
-        }
-        clearGameMode();
         closeNameEntryKeys();
-        gameState = STATE_MENU;
-        pointer.known = false;
         dir.remove("settings.txt");
     }
 

@@ -74,22 +74,7 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
     void resetGame() {
         freeMenuButtons();
         backButton.destroy();
-        for (Button* button :
-             {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton, &backButton}) {
-            *button = Button{};
-        }
-        gameState = STATE_MENU;
-        leftPressState = kNoPressState;
-        pointer = Pointer{};
-        event = SDL_Event{};
-        decorationsOn = 0;
-        backgroundX = 0;
-        obstacles.clear();
-        spriteCount = 1;
-        timer1 = RunTimer{};
-        timer2 = RunTimer{};
-        player1 = Player{};
-        player2 = Player{};
+        testing_support::resetPlayState();
         player1.picture = player1Picture;
         player2.picture = player2Picture;
     }
