@@ -112,19 +112,19 @@ Session::Session(Display display) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ManualClock::install();
-    started = startUp(shell);
+    started = startUp(loop);
     std::srand(kSeed); // after start-up, which seeds from the time of day
 }
 
 Session::~Session() {
     if (started) {
-        shutDown(shell);
+        shutDown(loop);
     }
     ManualClock::uninstall();
 }
 
 void pass() {
-    runMainLoopPass(session->shell);
+    runMainLoopPass(session->loop);
 }
 
 void warm(int passes) {
@@ -223,7 +223,7 @@ void floorGameOver() {
     floorScore(timer2.score, SCORE_RIGHT_FAR, kResultScoresY);
     blitCentred(player1HighScoreCaption, kResultNewHighY);
     blitCentred(enterNameCaption2, kResultEnterNameY);
-    blitCentred(session->shell.nameField.textSurface, kNameFieldY);
+    blitCentred(session->loop.nameField.textSurface, kNameFieldY);
     flip();
 }
 

@@ -83,7 +83,7 @@ static bool startVideo() {
     }
     char name[kDriverNameBytes];
     if (!driverChosen && !drawsAWindow(SDL_VideoDriverName(name, sizeof name))) {
-        SDL_Quit(); // gives the terminal back from the text-art driver
+        quitSdl(); // gives the terminal back from the text-art driver
         return reportNoDisplay();
     }
     return true;
@@ -121,10 +121,10 @@ static void loadSound() {
     applySoundLevel();
 }
 
-static bool loadEverything(Shell& shell) {
-    shell.nameField.create();
+static bool loadEverything(MainLoopState& loop) {
+    loop.nameField.create();
     if (!loadFiles()) {
-        shell.nameField.destroy();
+        loop.nameField.destroy();
         return reportFailure("start-up");
     }
     loadHighScores();
@@ -133,7 +133,7 @@ static bool loadEverything(Shell& shell) {
         slot.player.picture = slot.sheet;
     }
     if (!renderCaptions() || !renderKeyHints() || !renderSoundNotices()) {
-        shell.nameField.destroy();
+        loop.nameField.destroy();
         return reportFailure("start-up");
     }
     loadSound();
@@ -151,43 +151,43 @@ static void giveFreedPicturesBack() {
 #endif
 }
 
-bool startUp(Shell& shell) {
+bool startUp(MainLoopState& loop) {
     giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    restart(shell);
+    restart(loop);
     resetGameState();
     notePadsOpened();
     if (!startLibraries()) {
         return false;
     }
-    shell.display = setUpWindow(options.fullscreen);
-    if (!shell.display.videoOk) {
+    loop.display = setUpWindow(options.fullscreen);
+    if (!loop.display.videoOk) {
         return reportFailure("cannot open the window");
     }
     showFirstFrame();
-    if (!loadEverything(shell)) {
+    if (!loadEverything(loop)) {
         return false;
     }
-    shell.frameStart = gameTicks(); // the first pass follows start-up at once
+    loop.frameStart = gameTicks(); // the first pass follows start-up at once
     return true;
 }
 
 // What each screen does with one event and once a frame.
 struct ScreenSteps {
-    void (*handle)(Shell& shell);
-    void (*draw)(Shell& shell);
+    void (*handle)(MainLoopState& loop);
+    void (*draw)(MainLoopState& loop);
 };
 
 // The table names every screen's own two steps. Most take nothing; the name-entry screens are
-// given the one name field the shell keeps for the whole run.
-template <void (*step)()> static void run(Shell&) {
+// given the one name field the main loop keeps for the whole run.
+template <void (*step)()> static void run(MainLoopState&) {
     step();
 }
-template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
-    step(shell.nameField);
+template <void (*step)(TextInput&)> static void runOnNameField(MainLoopState& loop) {
+    step(loop.nameField);
 }
 
-static void ignoreEvent(Shell&) {}
+static void ignoreEvent(MainLoopState&) {}
 
 // A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
 static void leaveToMenu() {
@@ -197,12 +197,12 @@ static void leaveToMenu() {
     screenShown("exit");
 }
 
-static void requestQuit(Shell& shell) {
+static void requestQuit(MainLoopState& loop) {
     if (!exitEndsProgram()) {
         leaveToMenu();
         return;
     }
-    shell.quitRequested = true;
+    loop.quitRequested = true;
 }
 
 static const ScreenSteps kScreens[kStateCount] = {
@@ -248,8 +248,8 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
-static void handleEvent(Shell& shell) {
-    handleWindowEvent(shell.display);
+static void handleEvent(MainLoopState& loop) {
+    handleWindowEvent(loop.display);
     if (event.type == SDL_QUIT) {
         gameState = STATE_QUIT;
     }
@@ -258,26 +258,26 @@ static void handleEvent(Shell& shell) {
     if (takeSoundKey() || takeControlsEvent()) {
         return;
     }
-    currentScreen().handle(shell);
+    currentScreen().handle(loop);
 }
 
 // A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
 // for, down the same road as the keyboard's.
-static void handlePadEvent(Shell& shell) {
+static void handlePadEvent(MainLoopState& loop) {
     SDL_Event keys[kMostPadKeys];
-    int count = takePadEvent(shell.nameField, keys);
+    int count = takePadEvent(loop.nameField, keys);
     for (int i = 0; i < count; ++i) {
         event = keys[i];
-        handleEvent(shell);
+        handleEvent(loop);
     }
 }
 
-static void dispatchEvents(Shell& shell) {
+static void dispatchEvents(MainLoopState& loop) {
     while (SDL_PollEvent(&event)) {
         if (isPadEvent()) {
-            handlePadEvent(shell);
+            handlePadEvent(loop);
         } else {
-            handleEvent(shell);
+            handleEvent(loop);
         }
     }
 }
@@ -312,34 +312,34 @@ static void tellScreenShown(GameState& told) {
     }
 }
 
-PassResult runMainLoopPass(Shell& shell) {
-    Uint32 lastPassStart = shell.frameStart;
-    shell.frameStart = gameTicks();
-    skipUnrunTime(lastPassStart, shell.frameStart);
-    dispatchEvents(shell);
-    if (!shell.display.videoOk) {
+PassResult runMainLoopPass(MainLoopState& loop) {
+    Uint32 lastPassStart = loop.frameStart;
+    loop.frameStart = gameTicks();
+    skipUnrunTime(lastPassStart, loop.frameStart);
+    dispatchEvents(loop);
+    if (!loop.display.videoOk) {
         return PassResult::Failed;
     }
-    retryWaitingSave(shell.frameStart);
+    retryWaitingSave(loop.frameStart);
     followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
-    currentScreen().draw(shell);
-    tellScreenShown(shell.screenTold);
-    drawPadCursor(shell.nameField);
+    currentScreen().draw(loop);
+    tellScreenShown(loop.screenTold);
+    drawPadCursor(loop.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());
     }
     drawControls();
     drawSoundNotice();
-    showFrame(shell.display);
-    if (!shell.display.videoOk) {
+    showFrame(loop.display);
+    if (!loop.display.videoOk) {
         return PassResult::Failed;
     }
-    sleepOutFrame(shell.frameStart);
-    return shell.quitRequested ? PassResult::Quit : PassResult::Continue;
+    sleepOutFrame(loop.frameStart);
+    return loop.quitRequested ? PassResult::Quit : PassResult::Continue;
 }
 
 // Every way out ends here, in this order: on sdl12-compat SDL 2's sound thread would otherwise
@@ -351,7 +351,7 @@ static void stopLibraries() {
     quitSdl();
 }
 
-void shutDown(Shell& shell) {
+void shutDown(MainLoopState& loop) {
     closePads();
     freeKeyHints();
     freeSoundNotices();
@@ -360,7 +360,7 @@ void shutDown(Shell& shell) {
     freeCollisionMasks();
     saveHighScores();
     cleanUp();
-    shell.nameField.destroy();
+    loop.nameField.destroy();
     stopLibraries();
     // Only once the window has gone: a game that holds the lock costs this one no frozen window.
     finishSaving();
@@ -370,23 +370,23 @@ void shutDown(Shell& shell) {
 
 // The run as the frames see it: in a browser they go on after runGame has returned.
 struct GameRun {
-    Shell shell;
+    MainLoopState loop;
     int result;
 };
 
 // One frame; false once the game has ended, with the process result in the run.
 static bool playOnePass(void* context) {
     GameRun& run = *static_cast<GameRun*>(context);
-    PassResult result = runMainLoopPass(run.shell);
+    PassResult result = runMainLoopPass(run.loop);
     if (result == PassResult::Quit) {
-        shutDown(run.shell);
+        shutDown(run.loop);
         run.result = 0;
         return false;
     }
     // A failed run frees none of the game's own pictures or sounds: the process ends at once.
     if (result == PassResult::Failed) {
         reportFailure("the display failed");
-        run.shell.nameField.destroy();
+        run.loop.nameField.destroy();
         stopLibraries();
         run.result = 1;
         return false;
@@ -418,7 +418,7 @@ int runGame(int argc, char** argv) {
         return answered;
     }
     static GameRun run{};
-    if (!startUp(run.shell)) {
+    if (!startUp(run.loop)) {
         stopLibraries();
         return 1;
     }

@@ -7,8 +7,9 @@
 
 constexpr Uint32 kFramePeriodMs = 33;
 
-// What the entry point keeps for the whole run.
-struct Shell {
+// What the main loop keeps from pass to pass for the whole run: the window's standing, whether the
+// player asked to quit, when the pass began, and the one name field of the name entries.
+struct MainLoopState {
     DisplayStatus display;
     bool quitRequested;
     Uint32 frameStart;
@@ -19,11 +20,11 @@ struct Shell {
 enum class PassResult { Continue, Quit, Failed };
 
 // Brings up SDL, the window and every asset; false after printing one line naming the failure.
-bool startUp(Shell& shell);
+bool startUp(MainLoopState& loop);
 // Polls and dispatches every queued event, draws the state's frame, flips and sleeps.
-PassResult runMainLoopPass(Shell& shell);
+PassResult runMainLoopPass(MainLoopState& loop);
 // Leaves after a normal quit: saves the table, releases everything.
-void shutDown(Shell& shell);
+void shutDown(MainLoopState& loop);
 // The whole game, with its command line: returns the process result, 0 after a normal quit (or
 // the help or version asked for), 1 after a failure, 2 for a command line it does not understand.
 // In a browser it returns once the frames are under way, with 0.

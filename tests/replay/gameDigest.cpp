@@ -176,13 +176,13 @@ static void addEvent(Digest& digest) {
     }
 }
 
-static void addShell(Digest& digest, const Shell& shell) {
-    digest.flag(shell.display.windowed);
-    digest.flag(shell.display.videoOk);
-    digest.flag(shell.quitRequested);
-    digest.u32(shell.frameStart);
-    digest.text(shell.nameField.text);
-    digest.flag(shell.nameField.textSurface != nullptr);
+static void addMainLoopState(Digest& digest, const MainLoopState& loop) {
+    digest.flag(loop.display.windowed);
+    digest.flag(loop.display.videoOk);
+    digest.flag(loop.quitRequested);
+    digest.u32(loop.frameStart);
+    digest.text(loop.nameField.text);
+    digest.flag(loop.nameField.textSurface != nullptr);
 }
 
 static void addObstacles(Digest& digest) {
@@ -306,7 +306,7 @@ const std::vector<StateField>& stateTable() {
     static const std::vector<StateField> table = {
         {"gameState", "screenState", number<screenState, &ScreenState::gameState>},
         {"shell", "",
-         [](Digest& digest, const PassContext& pass) { addShell(digest, pass.shell); }},
+         [](Digest& digest, const PassContext& pass) { addMainLoopState(digest, pass.loop); }},
         {"event", "screenState", global<addEvent>},
         {"diceRolls", "",
          [](Digest& digest, const PassContext& pass) { digest.i32(pass.diceRolls); }},
@@ -344,7 +344,7 @@ const std::vector<NotState>& notState() {
         {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
         {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
         {"lockCall", "the table lock's hook: a test stands in for it"},
-        {"run", "the run as a browser's frames see it; the replay keeps its own shell (shell)"},
+        {"run", "the run as a browser's frames see it; the replay keeps its own loop (loop)"},
         {"programName", "the program's name as the command line's reader is given it"},
         {"direct sdl2", "the window SDL 2 draws into on sdl12-compat, and SDL 2 itself: the "
                         "machine's; the screen digest shows what they show"},

@@ -122,28 +122,28 @@ void click(Uint16 x, Uint16 y) {
 }
 
 // A game of one player, flown into the sky with the decorations on, paused and left for the menu.
-void playAGame(Shell& shell) {
+void playAGame(MainLoopState& loop) {
     constexpr Uint16 kStartX = 320, kStartY = 215, kOnePlayerX = 160, kModeY = 320;
     constexpr Uint16 kBackX = 320, kBackY = 430;
     constexpr int kPlayFrames = 90;
     pushKey(SDL_KEYDOWN, SDLK_d, 'd');
-    runMainLoopPass(shell);
+    runMainLoopPass(loop);
     click(kStartX, kStartY);
-    runMainLoopPass(shell);
+    runMainLoopPass(loop);
     click(kOnePlayerX, kModeY);
-    runMainLoopPass(shell);
+    runMainLoopPass(loop);
     pushKey(SDL_KEYDOWN, SDLK_UP);
     for (int frame = 0; frame < kPlayFrames; ++frame) {
-        runMainLoopPass(shell);
+        runMainLoopPass(loop);
     }
     pushKey(SDL_KEYUP, SDLK_UP);
     pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
-    runMainLoopPass(shell);
-    runMainLoopPass(shell);
+    runMainLoopPass(loop);
+    runMainLoopPass(loop);
     pushKey(SDL_KEYDOWN, SDLK_m, 'm'); // the sound off, with its notice
     click(kBackX, kBackY);
-    runMainLoopPass(shell);
-    runMainLoopPass(shell);
+    runMainLoopPass(loop);
+    runMainLoopPass(loop);
 }
 
 } // namespace
@@ -153,17 +153,17 @@ TEST(StateReset, TheWayOutSetsEveryVariableOfTheGameBackAsTheProgramBegan) {
     const std::vector<Placed> placed = placedVariables();
     ScratchGameDir dir;
     dir.write("high_score.txt", "ACE#300\n");
-    Shell shell{};
+    MainLoopState loop{};
     {
         ScratchGameDir::Enter inside(dir);
         ManualClock::install();
-        ASSERT_TRUE(startUp(shell));
-        playAGame(shell);
+        ASSERT_TRUE(startUp(loop));
+        playAGame(loop);
         const std::set<std::string> played = changedSinceStart(placed);
         for (const char* name : {"characters", "obstacleField", "menuState", "highScores"}) {
             EXPECT_EQ(played.count(name), 1u) << "the run never changed " << name;
         }
-        shutDown(shell);
+        shutDown(loop);
         ManualClock::uninstall();
     }
     for (const std::string& name : changedSinceStart(placed)) {

@@ -323,12 +323,12 @@ void StartedGameTest::SetUp() {
     dir.write("high_score.txt", "ACE#300\n");
     ManualClock::install();
     highScores.clear();
-    ASSERT_TRUE(startUp(shell));
+    ASSERT_TRUE(startUp(loop));
 }
 
 void StartedGameTest::TearDown() {
     if (!shutDownDone) {
-        shutDown(shell);
+        shutDown(loop);
     }
     ManualClock::uninstall();
     highScores.clear();

@@ -94,7 +94,7 @@ class StartedGameTest : public ::testing::Test {
     void TearDown() override;
     ScratchGameDir dir;
     ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
     bool shutDownDone = false; // set by a test that shuts the game down itself
 };
 
