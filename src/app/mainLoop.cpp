@@ -21,6 +21,7 @@
 #include "play/gameState.h"
 #include "play/obstacles.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
@@ -360,6 +361,7 @@ void shutDown(MainLoopState& loop) {
     freeCollisionMasks();
     saveHighScores();
     cleanUp();
+    freeCaptions();
     loop.nameField.destroy();
     stopLibraries();
     // Only once the window has gone: a game that holds the lock costs this one no frozen window.

@@ -7,11 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "media/captions.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
 #include "media/opaqueRuns.h"
-#include "media/sound.h"
 #include "system/platform.h"
 #include "system/restart.h"
 #include "system/window.h"
@@ -440,5 +438,4 @@ void cleanUp() {
     for (const Asset& asset : kCatalogue) {
         freeAsset(asset);
     }
-    freeCaptions();
 }

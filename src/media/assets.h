@@ -65,5 +65,5 @@ std::vector<SDL_Surface*> cataloguePictures();
 std::vector<std::string> catalogueFiles();
 // How many rows the catalogue has: one for each handle declared above.
 std::size_t catalogueRows();
-// Normal end of the game: releases every asset and the captions; the libraries stay up.
+// Normal end of the game: releases every asset of the catalogue; the libraries stay up.
 void cleanUp();

@@ -11,10 +11,6 @@
 #include "play/playerSlots.h"
 #include "system/window.h"
 
-HitTimes hitTimes;
-Sint32& hitTime1 = hitTimes.hitTime1;
-Sint32& hitTime2 = hitTimes.hitTime2;
-
 // Whether a picture's pixel is see-through, from its mask if it has one (null: read the picture).
 static bool transparentIn(SDL_Surface* surface, const CollisionMask* mask, int x, int y) {
     if (mask == nullptr) {

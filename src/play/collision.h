@@ -2,20 +2,11 @@
 #pragma once
 
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
 
 constexpr int kSampleStep = 4;
 constexpr Sint32 kImmunityMs = 2000;
-
-// When each player was last hit, one record.
-struct HitTimes {
-    Sint32 hitTime1 = 0; // timer1's ticks at player 1's last hit or start
-    Sint32 hitTime2 = 0; // timer2's ticks at player 2's last hit or start
-};
-extern HitTimes hitTimes;
-
-extern Sint32& hitTime1;
-extern Sint32& hitTime2;
 
 // Whether pixel (x, y) of the surface equals its colour key, from its mask where it has one; a
 // pixel outside counts as see-through.

@@ -7,6 +7,7 @@
 #include "media/assets.h"
 #include "play/gameState.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "screens/button.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"

@@ -42,6 +42,23 @@ static bool modeChosen() {
     return onePlayerButton.clicked != 0 || twoPlayerButton.clicked != 0;
 }
 
+// Esc from the mode choice: back to START and EXIT, as the right button goes.
+static void backToStartAndExit() {
+    startButton.clicked = 0;
+}
+
+// The buttons the keys move through: START and EXIT, or 1P and 2P once START is clicked, and
+// none once a mode is chosen.
+static FocusSet menuFocus() {
+    if (modeChosen()) {
+        return FocusSet{{}, 0, nullptr};
+    }
+    if (startButton.clicked == 0) {
+        return FocusSet{{&startButton, &exitButton}, 2, nullptr};
+    }
+    return FocusSet{{&onePlayerButton, &twoPlayerButton}, 2, backToStartAndExit};
+}
+
 // H shows the table without a game played first; Enter or a click there comes back.
 static bool showsTable() {
     if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_h) {
@@ -64,7 +81,7 @@ void handleMenuEvent() {
         }
         return;
     }
-    if (takeFocusEvent() || showsTable()) {
+    if (takeFocusEvent(menuFocus()) || showsTable()) {
         return;
     }
     startButton.handleEvent();
@@ -117,7 +134,7 @@ static void showStartExitView() {
                      kMenuButtonH);
     startButton.trackPointer();
     exitButton.trackPointer();
-    showFocus();
+    showFocus(menuFocus());
     startButton.show();
     exitButton.show();
     // Here the mode of the last game ends, so the mode choice always opens with both flags clear;
@@ -157,7 +174,7 @@ static void showModeChoice() {
                           small);
     onePlayerButton.trackPointer();
     twoPlayerButton.trackPointer();
-    showFocus();
+    showFocus(menuFocus());
     onePlayerButton.show();
     twoPlayerButton.show();
     drawModeChoiceHint();

@@ -9,6 +9,7 @@
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "screens/centring.h"
 #include "screens/gameOver.h"

@@ -9,6 +9,7 @@
 #include "media/sound.h"
 #include "play/newGame.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
@@ -104,12 +105,17 @@ void resumePlay() {
     }
 }
 
+// The one button the keys reach, and Esc's way back to the game.
+static FocusSet pauseFocus() {
+    return FocusSet{{&backButton}, 1, resumePlay};
+}
+
 // Esc resumes; the other keys of the buttons move and press the highlight.
 void handlePauseEvent() {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
         resumePlay();
     } else {
-        takeFocusEvent();
+        takeFocusEvent(pauseFocus());
     }
     backButton.handleEvent();
     if (backButton.clicked != 0) {
@@ -128,7 +134,7 @@ static void freezeTimers() {
 static void placeBackButton() {
     backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
     backButton.trackPointer();
-    showFocus();
+    showFocus(pauseFocus());
 }
 
 // Each frame of the fade draws the kept scene with the sky over it, a little more opaque.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/assets.h"
+#include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
 #include "scores/settingsFile.h"

@@ -7,6 +7,7 @@
 #include "play/coin.h"
 #include "play/gameState.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "system/window.h"
 #include "testSupport.h"
