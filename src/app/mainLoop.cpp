@@ -175,12 +175,19 @@ bool startUp(MainLoopState& loop) {
 
 // What each screen does with one event and once a frame.
 struct ScreenSteps {
-    void (*handle)(MainLoopState& loop);
+    void (*handle)(MainLoopState& loop, const SDL_Event& event);
     void (*draw)(MainLoopState& loop);
 };
 
 // The table names every screen's own two steps. Most take nothing; the name-entry screens are
 // given the one name field the main loop keeps for the whole run.
+template <void (*step)(const SDL_Event&)> static void on(MainLoopState&, const SDL_Event& event) {
+    step(event);
+}
+template <void (*step)(const SDL_Event&, TextInput&)>
+static void onNameField(MainLoopState& loop, const SDL_Event& event) {
+    step(event, loop.nameField);
+}
 template <void (*step)()> static void run(MainLoopState&) {
     step();
 }
@@ -188,7 +195,7 @@ template <void (*step)(TextInput&)> static void runOnNameField(MainLoopState& lo
     step(loop.nameField);
 }
 
-static void ignoreEvent(MainLoopState&) {}
+static void ignoreEvent(MainLoopState&, const SDL_Event&) {}
 
 // A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
 static void leaveToMenu() {
@@ -207,17 +214,17 @@ static void requestQuit(MainLoopState& loop) {
 }
 
 static const ScreenSteps kScreens[kStateCount] = {
-    /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
-    /* STATE_PLAY */ {run<handlePlayEvent>, run<playScreenFrame>},
-    /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
+    /* STATE_MENU */ {on<handleMenuEvent>, run<menuFrame>},
+    /* STATE_PLAY */ {on<handlePlayEvent>, run<playScreenFrame>},
+    /* STATE_PAUSE */ {on<handlePauseEvent>, run<pauseFrame>},
     // Never shown: its first drawing decides whose name entry comes first. Keys already go to
     // player 1's entry.
     /* STATE_GAME_OVER */
-    {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
-    /* STATE_HIGH_SCORES */ {run<handleHighScoresEvent>, run<showHighScores>},
+    {onNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
+    /* STATE_HIGH_SCORES */ {on<handleHighScoresEvent>, run<showHighScores>},
     /* STATE_QUIT */ {ignoreEvent, requestQuit},
-    /* STATE_ENTRY_P1 */ {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
-    /* STATE_ENTRY_P2 */ {runOnNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P1 */ {onNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P2 */ {onNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
 };
 
 static const ScreenSteps& currentScreen() {
@@ -236,7 +243,7 @@ static void showFrame(DisplayStatus& display) {
 }
 
 // F11 and expose belong to the window, whatever the screen; a refused mode ends the game.
-static void handleWindowEvent(DisplayStatus& display) {
+static void handleWindowEvent(DisplayStatus& display, const SDL_Event& event) {
     if (!display.videoOk) {
         return;
     }
@@ -249,36 +256,36 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
-static void handleEvent(MainLoopState& loop) {
-    handleWindowEvent(loop.display);
+static void handleEvent(MainLoopState& loop, const SDL_Event& event) {
+    handleWindowEvent(loop.display, event);
     if (event.type == SDL_QUIT) {
         gameState = STATE_QUIT;
     }
-    notePointerEvent();
+    notePointerEvent(event);
     // The sound keys and the controls overlay answer on every screen, before the screen.
-    if (takeSoundKey() || takeControlsEvent()) {
+    if (takeSoundKey(event) || takeControlsEvent(event)) {
         return;
     }
-    currentScreen().handle(loop);
+    currentScreen().handle(loop, event);
 }
 
 // A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
 // for, down the same road as the keyboard's.
 static void handlePadEvent(MainLoopState& loop) {
     SDL_Event keys[kMostPadKeys];
-    int count = takePadEvent(loop.nameField, keys);
+    int count = takePadEvent(loop.event, loop.nameField, keys);
     for (int i = 0; i < count; ++i) {
-        event = keys[i];
-        handleEvent(loop);
+        loop.event = keys[i];
+        handleEvent(loop, loop.event);
     }
 }
 
 static void dispatchEvents(MainLoopState& loop) {
-    while (SDL_PollEvent(&event)) {
-        if (isPadEvent()) {
+    while (SDL_PollEvent(&loop.event)) {
+        if (isPadEvent(loop.event)) {
             handlePadEvent(loop);
         } else {
-            handleEvent(loop);
+            handleEvent(loop, loop.event);
         }
     }
 }

@@ -14,6 +14,7 @@ struct MainLoopState {
     bool quitRequested;
     Uint32 frameStart;
     TextInput nameField;
+    SDL_Event event = {};      // the last polled event; it outlives the pass that polled it
     GameState screenTold = -1; // the screen the page was last told of; none before the first
 };
 

@@ -1,4 +1,4 @@
-// The screens of the game as states, and the one event record every handler reads.
+// The screens of the game as states: the screen shown now, which screens move on by assigning.
 #pragma once
 
 #include <SDL.h>
@@ -17,9 +17,7 @@ constexpr int kStateCount = 8;
 
 struct ScreenState {
     GameState gameState = STATE_MENU; // the screen shown now; screens move on only by assigning it
-    SDL_Event event = {};             // the last polled event; it outlives the pass that polled it
 };
 extern ScreenState screenState;
 
 extern GameState& gameState;
-extern SDL_Event& event;

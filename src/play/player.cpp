@@ -43,7 +43,7 @@ static void followKeys(Player& player) {
     player.yVel = kVelocityStep * (down - up);
 }
 
-void applyDirectionKey(Player& player, const KeyBinding& binding) {
+void applyDirectionKey(const SDL_Event& event, Player& player, const KeyBinding& binding) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return;
     }

@@ -56,8 +56,8 @@ extern Characters characters;
 extern Player& player1;
 extern Player& player2;
 
-// A direction key of the binding from the event record: held or let go, and the flight follows.
-void applyDirectionKey(Player& player, const KeyBinding& binding);
+// A direction key of the binding from the event: held or let go, and the flight follows.
+void applyDirectionKey(const SDL_Event& event, Player& player, const KeyBinding& binding);
 // The character holds these direction keys now, and flies as they say.
 void holdKeys(Player& player, const HeldKeys& held);
 // Lets go of every held key and stops the character.

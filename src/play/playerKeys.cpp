@@ -19,15 +19,15 @@ static void togglePause() {
     }
 }
 
-static bool isPauseKey(const KeyBinding& binding) {
+static bool isPauseKey(const SDL_Event& event, const KeyBinding& binding) {
     return binding.pause != SDLK_UNKNOWN &&
            (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
            event.key.keysym.sym == binding.pause;
 }
 
-void handlePlayerKey(int slot) {
+void handlePlayerKey(const SDL_Event& event, int slot) {
     const PlayerSlot& own = playerSlots[slot];
-    if (isPauseKey(own.keys)) {
+    if (isPauseKey(event, own.keys)) {
         if (event.type == SDL_KEYDOWN) {
             togglePause();
         } else {
@@ -35,7 +35,7 @@ void handlePlayerKey(int slot) {
         }
         return;
     }
-    applyDirectionKey(own.player, own.keys);
+    applyDirectionKey(event, own.player, own.keys);
 }
 
 void pausePlay() {
@@ -44,14 +44,14 @@ void pausePlay() {
     }
 }
 
-void handlePlayEvent() {
+void handlePlayEvent(const SDL_Event& event) {
     // Nobody plays an unseen game: whoever alt-tabs away or minimises finds it paused.
     if (playerLeftWindow(event)) {
         pausePlay();
         return;
     }
     for (int slot = 0; slot < playerCount(); ++slot) {
-        handlePlayerKey(slot);
+        handlePlayerKey(event, slot);
     }
 }
 

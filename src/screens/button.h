@@ -17,8 +17,8 @@ struct Button {
 
     // Renders the label and places the button; w and h of 0 take the highlight's size.
     void setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w = 0, Uint16 h = 0);
-    // Applies the event record: highlight, hover blip, click.
-    void handleEvent();
+    // Applies the event: highlight, hover blip, click.
+    void handleEvent(const SDL_Event& event);
     // Once a frame: the highlight for where the pointer is now, whatever the last event was; it
     // never blips or clicks.
     void trackPointer();
@@ -55,4 +55,4 @@ extern Pointer& pointer;
 // Called for every polled event before it is dispatched: notes where the pointer is, and the
 // screen of a left press, so that a release after a screen change does not click a button of the
 // new screen.
-void notePointerEvent();
+void notePointerEvent(const SDL_Event& event);

@@ -49,7 +49,7 @@ static void pressHighlighted(const FocusSet& set) {
 
 // The pointer takes the highlight back. The keys go on from the button it highlights; with no
 // button under it (or the pointer gone from the window), from the first, as at the start.
-static void followPointerFocus(const FocusSet& set, bool inWindow) {
+static void followPointerFocus(const SDL_Event& event, const FocusSet& set, bool inWindow) {
     buttonFocus.shown = false;
     int count = currentButtons(set);
     buttonFocus.index = 0;
@@ -60,18 +60,18 @@ static void followPointerFocus(const FocusSet& set, bool inWindow) {
     }
 }
 
-static bool pointerLeftWindow() {
+static bool pointerLeftWindow(const SDL_Event& event) {
     return event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPMOUSEFOCUS) != 0 &&
            event.active.gain == 0;
 }
 
-static bool shiftHeld() {
+static bool shiftHeld(const SDL_Event& event) {
     return (event.key.keysym.mod & KMOD_SHIFT) != 0;
 }
 
-bool takeFocusEvent(const FocusSet& set) {
-    if (event.type == SDL_MOUSEMOTION || pointerLeftWindow()) {
-        followPointerFocus(set, event.type == SDL_MOUSEMOTION);
+bool takeFocusEvent(const SDL_Event& event, const FocusSet& set) {
+    if (event.type == SDL_MOUSEMOTION || pointerLeftWindow(event)) {
+        followPointerFocus(event, set, event.type == SDL_MOUSEMOTION);
         return false;
     }
     if (event.type != SDL_KEYDOWN) {
@@ -87,7 +87,7 @@ bool takeFocusEvent(const FocusSet& set) {
         moveHighlight(set, 1);
         return true;
     case SDLK_TAB:
-        moveHighlight(set, shiftHeld() ? -1 : 1);
+        moveHighlight(set, shiftHeld(event) ? -1 : 1);
         return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

@@ -26,7 +26,7 @@ struct FocusSet {
 
 // A screen's handler asks this first with each event: the navigation keys are taken here (true);
 // a mouse motion hands the highlight back to the pointer.
-bool takeFocusEvent(const FocusSet& set);
+bool takeFocusEvent(const SDL_Event& event, const FocusSet& set);
 // A screen is left for play (a game starts or resumes): the next screen with buttons starts
 // on its first one, and shows no highlight until a key asks for it.
 void forgetFocus();

@@ -159,13 +159,13 @@ static void openControls() {
     controlsShown = true;
 }
 
-static bool isF1() {
+static bool isF1(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
 }
 
-bool takeControlsEvent() {
+bool takeControlsEvent(const SDL_Event& event) {
     if (!controlsShown) {
-        if (isF1() && gameState != STATE_QUIT) {
+        if (isF1(event) && gameState != STATE_QUIT) {
             openControls();
             return true;
         }

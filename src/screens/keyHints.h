@@ -25,6 +25,6 @@ extern bool& controlsShown;
 
 // F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
 // a key or a click closes it and does nothing else. True when the event was taken here.
-bool takeControlsEvent();
+bool takeControlsEvent(const SDL_Event& event);
 // Over the frame just drawn, while the overlay is shown.
 void drawControls();

@@ -60,7 +60,7 @@ static FocusSet menuFocus() {
 }
 
 // H shows the table without a game played first; Enter or a click there comes back.
-static bool showsTable() {
+static bool showsTable(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_h) {
         return false;
     }
@@ -71,26 +71,26 @@ static bool showsTable() {
     return true;
 }
 
-void handleMenuEvent() {
+void handleMenuEvent(const SDL_Event& event) {
     // In a browser the game's and the table's pictures may still be on their way: until then the
     // menu leaves only EXIT and the decorations to the player.
     if (picturesComeLater() && !allPicturesLoaded()) {
-        exitButton.handleEvent();
+        exitButton.handleEvent(event);
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_d) {
             decorationsOn = decorationsOn != 0 ? 0 : 1;
         }
         return;
     }
-    if (takeFocusEvent(menuFocus()) || showsTable()) {
+    if (takeFocusEvent(event, menuFocus()) || showsTable(event)) {
         return;
     }
-    startButton.handleEvent();
-    exitButton.handleEvent();
+    startButton.handleEvent(event);
+    exitButton.handleEvent(event);
     if (startButton.clicked != 0) {
         // One game at a time: once a mode is clicked, a second click in the same pass waits.
         if (!modeChosen()) {
-            onePlayerButton.handleEvent();
-            twoPlayerButton.handleEvent();
+            onePlayerButton.handleEvent(event);
+            twoPlayerButton.handleEvent(event);
         }
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // The right button leads back from the mode choice; no press goes further.

@@ -19,7 +19,7 @@ extern Button& exitButton;
 extern Button& onePlayerButton;
 extern Button& twoPlayerButton;
 
-void handleMenuEvent();
+void handleMenuEvent(const SDL_Event& event);
 // Once a frame: music, sky, decorations, title and buttons; a click on 1P or 2P starts its game
 // here (play owns the start and the mode).
 void menuFrame();

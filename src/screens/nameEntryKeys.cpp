@@ -46,7 +46,7 @@ NameEntryGuard nameEntryGuard() {
     return entryGuard;
 }
 
-bool nameEntryTakesEvent() {
+bool nameEntryTakesEvent(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return true;
     }

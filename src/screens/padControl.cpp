@@ -181,8 +181,8 @@ static int buttonKeys(const PadChange& change, SDL_Event keys[]) {
     return 1;
 }
 
-int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]) {
-    PadChange change = takePadChange();
+int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostPadKeys]) {
+    PadChange change = takePadChange(event);
     if (change.pad < 0) {
         return 0;
     }

@@ -29,9 +29,9 @@ enum class PadStep { Up, Down, Left, Right };
 // kNameLimit.
 PadName stepPadName(PadName name, PadStep step);
 
-// Takes the joystick event in the event record: flies the pad's player or spells the name, and
+// Takes the joystick event given: flies the pad's player or spells the name, and
 // fills keys with the key events the pad stands for here; returns how many.
-int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]);
+int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostPadKeys]);
 // Back to a run's start: at the menu with no screen of an earlier run remembered, and no name
 // half spelled.
 void resetPadControl();

@@ -111,13 +111,13 @@ static FocusSet pauseFocus() {
 }
 
 // Esc resumes; the other keys of the buttons move and press the highlight.
-void handlePauseEvent() {
+void handlePauseEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
         resumePlay();
     } else {
-        takeFocusEvent(pauseFocus());
+        takeFocusEvent(event, pauseFocus());
     }
-    backButton.handleEvent();
+    backButton.handleEvent(event);
     if (backButton.clicked != 0) {
         backButton.clicked = 0;
         leavePause(STATE_MENU);

@@ -24,7 +24,7 @@ extern PauseState pauseState;
 extern Button& backButton;
 extern SDL_Surface*& pausedScene;
 
-void handlePauseEvent();
+void handlePauseEvent(const SDL_Event& event);
 // Back to the game, as Esc on the pause screen: the characters fly on with the keys held now.
 void resumePlay();
 void pauseFrame();

@@ -94,7 +94,7 @@ static int levelNotice() {
     return soundLevel.muted ? kSoundOffNotice : kSoundOnNotice + soundLevel.step;
 }
 
-bool takeSoundKey() {
+bool takeSoundKey(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || onNameEntry()) {
         return false;
     }

@@ -153,7 +153,7 @@ static void addButton(Digest& digest, const Button& button) {
 }
 
 // Only the fields the game reads: the rest of the record is whatever the library left there.
-static void addEvent(Digest& digest) {
+static void addEvent(Digest& digest, const SDL_Event& event) {
     digest.byte(classicEventType(event.type));
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -307,7 +307,8 @@ const std::vector<StateField>& stateTable() {
         {"gameState", "screenState", number<screenState, &ScreenState::gameState>},
         {"shell", "",
          [](Digest& digest, const PassContext& pass) { addMainLoopState(digest, pass.loop); }},
-        {"event", "screenState", global<addEvent>},
+        {"event", "",
+         [](Digest& digest, const PassContext& pass) { addEvent(digest, pass.loop.event); }},
         {"diceRolls", "",
          [](Digest& digest, const PassContext& pass) { digest.i32(pass.diceRolls); }},
         {"players", "characters", global<addPlayers>},

@@ -36,6 +36,8 @@
 #include "system/present.h"
 #include "system/window.h"
 
+SDL_Event event = {};
+
 namespace testing_support {
 
 Uint32 ManualClock::now = 0;

@@ -40,12 +40,12 @@ Player freshPlayer() {
 // A key reaches one player's slot (0 for player 1), as play hands every event to each slot.
 void press(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYDOWN, key);
-    handlePlayerKey(slot);
+    handlePlayerKey(event, slot);
 }
 
 void release(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYUP, key);
-    handlePlayerKey(slot);
+    handlePlayerKey(event, slot);
 }
 
 class PlayPlayerTest : public HeadlessTest {

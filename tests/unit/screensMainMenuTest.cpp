@@ -80,13 +80,13 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
     }
     // One event as the main loop hands it on: noted, then given to the screen shown now.
     void dispatch() {
-        notePointerEvent();
+        notePointerEvent(event);
         if (gameState == STATE_MENU) {
-            handleMenuEvent();
+            handleMenuEvent(event);
         } else if (gameState == STATE_PAUSE) {
-            handlePauseEvent();
+            handlePauseEvent(event);
         } else if (gameState == STATE_HIGH_SCORES) {
-            handleHighScoresEvent();
+            handleHighScoresEvent(event);
         }
     }
     void mouse(Uint8 type, Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
