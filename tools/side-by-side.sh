@@ -340,7 +340,7 @@ PEER_OF = {"peak rss": ("ltris",)}
 CIRCUS_GOALS = ("circus.play_cpu", "paced.play_work_p50_us", "paced.play_work_p99_us",
                 "paced.play_work_floor")
 LIBRARY_GOALS = ("compat.menu_cpu", "compat.decorations_cpu", "compat.play_cpu",
-                 "compat.peak_rss")
+                 "compat.peak_rss", "compat.fullscreen_cpu")
 
 
 def run_paced(binary, display, cores, seconds, scratch, library_env=None):
