@@ -18,10 +18,34 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 
 # The sounds and the song are fetched by the page once the menu is drawn (index.html names them
 # too): the menu needs none of them, and a browser plays nothing before the player's first key.
-# The pictures the menu's first frame does not draw come the same way, first (START waits for them).
-set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
-  interface_sound3.wav ouch.wav ambience.ogg menu_background.png character.png character1.png
-  heart.png coin.png ourface.png)
+# The pictures the menu's first frame does not draw come the same way, first (START waits for
+# them): the catalogue marks them (afterFirstFrame rows of kCatalogue, src/media/assets.cpp), and
+# the page (index.html's PICTURES) and the browser tests (late-pictures.txt) are given that list.
+set(CATALOGUE_SOURCE ${CMAKE_SOURCE_DIR}/src/media/assets.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGUE_SOURCE})
+file(READ ${CATALOGUE_SOURCE} CATALOGUE)
+# Each row's file is its first text.
+function(catalogue_files out row_start)
+  string(REGEX MATCHALL "${row_start}[^\"]*\"data/[^\"]+\"" rows "${CATALOGUE}")
+  set(files)
+  foreach(row ${rows})
+    string(REGEX REPLACE ".*\"data/([^\"]+)\"$" "\\1" file "${row}")
+    list(APPEND files ${file})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+catalogue_files(LATE_SOUNDS "(song|chunk)\\(&")
+catalogue_files(LATE_PICTURES "afterFirstFrame\\([ \n]*(picture|copy)\\(")
+if(NOT LATE_SOUNDS OR NOT LATE_PICTURES)
+  message(FATAL_ERROR "no late sounds or pictures read from ${CATALOGUE_SOURCE}")
+endif()
+set(LATE_FILES ${LATE_SOUNDS} ${LATE_PICTURES})
+list(JOIN LATE_PICTURES "\", \"" LATE_PICTURE_LIST)
+set(LATE_PICTURE_LIST "\"${LATE_PICTURE_LIST}\"")
+configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+list(JOIN LATE_PICTURES "\n" LATE_PICTURE_LINES)
+file(WRITE ${CMAKE_BINARY_DIR}/late-pictures.txt "${LATE_PICTURE_LINES}\n")
 set(LATE_EXCLUDES)
 foreach(file ${LATE_FILES})
   list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
@@ -45,8 +69,8 @@ function(add_game_page target folder)
   add_dependencies(${target} assets)
   set(outputs ${folder}/index.html)
   add_custom_command(OUTPUT ${folder}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${folder}/index.html
-    DEPENDS ${WEB_DIR}/index.html VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/index.html ${folder}/index.html
+    DEPENDS ${CMAKE_BINARY_DIR}/index.html VERBATIM)
   foreach(file ${LATE_FILES})
     list(APPEND outputs ${folder}/${file})
     add_custom_command(OUTPUT ${folder}/${file}

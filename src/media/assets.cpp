@@ -149,11 +149,19 @@ struct Asset {
     TTF_Font** fontHandle; // opened at kFontPoints
     Mix_Music** music;
     Mix_Chunk** chunk;
+    bool afterFirstFrame; // a picture the menu's first frame does not draw: a browser fetches it
+                          // after that frame (the page and its build read this column too)
 };
 
 static constexpr Asset picture(AssetKind kind, SDL_Surface** handle, const char* file,
                                SheetSize needed = kAnySize) {
-    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr};
+    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr, false};
+}
+// The table's, the pause's and the game's own pictures come after the menu's first frame; the
+// menu scrolls the play's background, so that one comes first.
+static constexpr Asset afterFirstFrame(Asset asset) {
+    asset.afterFirstFrame = true;
+    return asset;
 }
 static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const char* file) {
     Asset asset = picture(AssetKind::PictureCopy, handle, file);
@@ -161,13 +169,16 @@ static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const 
     return asset;
 }
 static constexpr Asset fontFile(TTF_Font** handle, const char* file) {
-    return Asset{AssetKind::Font, file, nullptr, kAnySize, nullptr, handle, nullptr, nullptr};
+    return Asset{AssetKind::Font, file,    nullptr, kAnySize, nullptr,
+                 handle,          nullptr, nullptr, false};
 }
 static constexpr Asset song(Mix_Music** handle, const char* file) {
-    return Asset{AssetKind::Music, file, nullptr, kAnySize, nullptr, nullptr, handle, nullptr};
+    return Asset{AssetKind::Music, file,   nullptr, kAnySize, nullptr,
+                 nullptr,          handle, nullptr, false};
 }
 static constexpr Asset chunk(Mix_Chunk** handle, const char* file) {
-    return Asset{AssetKind::Chunk, file, nullptr, kAnySize, nullptr, nullptr, nullptr, handle};
+    return Asset{AssetKind::Chunk, file,    nullptr, kAnySize, nullptr,
+                 nullptr,          nullptr, handle,  false};
 }
 
 static constexpr AssetKind kEncoded = AssetKind::EncodedPicture;
@@ -179,17 +190,20 @@ static const Asset kCatalogue[] = {
     picture(kEncoded, &backgroundPicture, "data/background.png", kWindowSize),
     picture(kEncoded, &titlePicture, "data/title.png"),
     // Copied below before it is encoded.
-    picture(kPlain, &menuBackground, "data/menu_background.png", kWindowSize),
-    picture(kMasked, &player1Picture, "data/character.png", neededSheetSize(ClipSheet::Player)),
-    picture(kMasked, &player2Picture, "data/character1.png", neededSheetSize(ClipSheet::Player)),
+    afterFirstFrame(picture(kPlain, &menuBackground, "data/menu_background.png", kWindowSize)),
+    afterFirstFrame(picture(kMasked, &player1Picture, "data/character.png",
+                            neededSheetSize(ClipSheet::Player))),
+    afterFirstFrame(picture(kMasked, &player2Picture, "data/character1.png",
+                            neededSheetSize(ClipSheet::Player))),
     // Only ever drawn faded.
-    picture(kPlain, &heartPicture, "data/heart.png"),
+    afterFirstFrame(picture(kPlain, &heartPicture, "data/heart.png")),
     picture(kMasked, &obstacleSheet, "data/object.png", neededSheetSize(ClipSheet::Obstacle)),
-    picture(kMasked, &coinSheet, "data/coin.png", neededSheetSize(ClipSheet::Coin)),
+    afterFirstFrame(
+        picture(kMasked, &coinSheet, "data/coin.png", neededSheetSize(ClipSheet::Coin))),
     // A copy of its own, so the pause fade's alpha never touches the menu background.
-    copy(&pauseBackground, &menuBackground, "data/menu_background.png"),
+    afterFirstFrame(copy(&pauseBackground, &menuBackground, "data/menu_background.png")),
     picture(kEncoded, &buttonSheet, "data/buttonSheet.png", neededSheetSize(ClipSheet::Button)),
-    picture(kEncoded, &ourfacePicture, "data/ourface.png"),
+    afterFirstFrame(picture(kEncoded, &ourfacePicture, "data/ourface.png")),
     fontFile(&font, kFontFile),
     song(&backgroundMusic, "data/background_song.mp3"),
     chunk(&pauseSound, "data/interface_sound1.wav"),
@@ -288,27 +302,13 @@ bool loadSongIfArrived() {
     return backgroundMusic != nullptr;
 }
 
-// The pictures the menu's first frame does not draw (the table's, the pause's and the game's own),
-// which a browser fetches after it; the menu scrolls the play's background, so that comes first.
-static constexpr const char* kAfterFirstFrame[] = {
-    "data/menu_background.png", "data/character.png", "data/character1.png",
-    "data/heart.png",           "data/coin.png",      "data/ourface.png",
-};
-
 static bool isPicture(const Asset& asset) {
     return asset.picture != nullptr;
 }
 
 static bool comesLater(const Asset& asset) {
-    if (!isPicture(asset) || !picturesComeLater()) {
-        return false;
-    }
-    for (const char* file : kAfterFirstFrame) {
-        if (std::strcmp(file, asset.file) == 0) {
-            return !fileIsThere(asset.file);
-        }
-    }
-    return false;
+    return isPicture(asset) && asset.afterFirstFrame && picturesComeLater() &&
+           !fileIsThere(asset.file);
 }
 
 static bool loadAsset(const Asset& asset) {
