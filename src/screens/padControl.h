@@ -35,7 +35,7 @@ int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostP
 // Back to a run's start: at the menu with no screen of an earlier run remembered, and no name
 // half spelled.
 void resetPadControl();
-// The pads were opened just now: the menu looks for new ones only a while from now.
+// A run looks for its pads as it starts: the menu looks for new ones only a while from now.
 void notePadsOpened();
 // Once a pass, before the drawing: pads found on the way back to the menu, the pads' directions
 // flown again as play resumes, and a pad pulled out mid-game pausing it.

@@ -59,6 +59,7 @@ bool mayChange(const std::vector<std::string>& symbol) {
     return symbol[kTypeField] == "OBJECT" && writable && !startsWith(name, "guard variable") &&
            !startsWith(name, "typeinfo") && !startsWith(name, "vtable") &&
            !startsWith(name, "std::") && !startsWith(name, "DW.ref") &&
+           !startsWith(name, "__") && !startsWith(name, ".") &&
            !isConstantName(lastPart(name));
 }
 

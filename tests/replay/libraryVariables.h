@@ -17,8 +17,8 @@ struct LibraryVariable {
 // The variables a file defines that can change while the game runs: objects in its data and bss
 // sections, function-local statics included. Read-only data (also what is relocated once, then
 // read-only) is left out, and so are the compiler's own objects (guard variables, type
-// information), the standard library's, and the house's constants (kName), which a dynamic start
-// can put in bss. Empty if nm cannot read the file.
+// information, a sanitizer's reserved __names), the standard library's, and the house's
+// constants (kName), which a dynamic start can put in bss. Empty if nm cannot read the file.
 std::vector<LibraryVariable> libraryVariables(const std::string& file);
 
 // The game's static library, as the build made it.

@@ -79,11 +79,21 @@ std::vector<Placed> placedVariables() {
 
 using Snapshot = std::map<std::string, std::vector<unsigned char>>;
 
+// Byte by byte, unseen by AddressSanitizer: its builds follow each global with a poisoned margin,
+// which nm counts in the global's size. The margin never changes, so it compares alike.
+__attribute__((no_sanitize("address"))) void copyBytes(const unsigned char* from, unsigned char* to,
+                                                       std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        to[i] = from[i];
+    }
+}
+
 Snapshot snapshot(const std::vector<Placed>& placed) {
     Snapshot bytes;
     for (const Placed& variable : placed) {
-        bytes[variable.variable.name].assign(variable.where,
-                                             variable.where + variable.variable.size);
+        std::vector<unsigned char>& kept = bytes[variable.variable.name];
+        kept.resize(variable.variable.size);
+        copyBytes(variable.where, kept.data(), kept.size());
     }
     return bytes;
 }
