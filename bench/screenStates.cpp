@@ -18,6 +18,7 @@
 #include "play/scrollingBackground.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "system/present.h"
@@ -179,6 +180,7 @@ void floorMenu() {
     }
     blit(titlePicture, nullptr, centredX(titlePicture->w), 0);
     blit(fullscreenHintCaption, nullptr, kHintX, kHintBottom - fullscreenHintCaption->h);
+    drawMenuKeyHints(); // one blit of the hint rendered at start-up
     floorButton(startButton);
     floorButton(exitButton);
     flip();
@@ -224,6 +226,7 @@ void floorGameOver() {
     blitCentred(player1HighScoreCaption, kResultNewHighY);
     blitCentred(enterNameCaption2, kResultEnterNameY);
     blitCentred(session->loop.nameField.textSurface, kNameFieldY);
+    drawGameOverHint(true); // one blit of the hint rendered at start-up
     flip();
 }
 
