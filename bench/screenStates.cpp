@@ -64,8 +64,11 @@ void blitCentred(SDL_Surface* picture, Sint16 y) {
     blit(picture, nullptr, centredX(picture->w), y);
 }
 
-// The game's own way of showing a frame, so a floor frame costs what the game's does to show.
+// The game's own way of showing a frame, so a floor frame costs what the game's does to show. Every
+// pass also looks at the event queue, which on sdl12-compat pumps SDL 2's events, a microsecond a
+// frame: the floor pumps them as well, and so makes every SDL call the pass must make.
 void flip() {
+    SDL_PumpEvents();
     presentScreen(screen);
 }
 
