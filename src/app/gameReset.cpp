@@ -19,6 +19,7 @@
 #include "screens/buttonFocus.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/menuNotes.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/padControl.h"
 #include "screens/pauseScreen.h"
@@ -43,7 +44,7 @@ static void resetMediaAndScores() {
     restart(highScores);
     restart(unsavedScores);
     restart(highScoreFileState);
-    resetSettingsComplaint();
+    restart(settingsFileState);
 }
 
 static void resetScreens() {
@@ -55,6 +56,7 @@ static void resetScreens() {
     resetNameEntryKeys();
     resetPadControl();
     resetSoundNotice();
+    resetMenuNotes();
 }
 
 void resetGameState() {

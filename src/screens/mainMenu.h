@@ -10,6 +10,7 @@ struct MenuState {
     Button exitButton;        // its click ends the game
     Button onePlayerButton;   // its click starts a one-player game; stays clicked through it
     Button twoPlayerButton;   // its click starts a two-player game; stays clicked through it
+    bool tableWaits = false;  // H was pressed before the table's picture came
 };
 extern MenuState menuState;
 

@@ -20,6 +20,7 @@
 #include "play/scrollingBackground.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/keyHints.h"
@@ -289,6 +290,11 @@ static void addTableFile(Digest& digest) {
     digest.text(highScoreFileState.lastComplaint);
 }
 
+static void addSettingsFile(Digest& digest) {
+    digest.flag(settingsFileState.refused);
+    digest.flag(settingsFileState.toldNotSaved);
+}
+
 // A row that reads one global with a feed that needs no pass.
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
@@ -333,6 +339,7 @@ const std::vector<StateField>& stateTable() {
         {"nameEntryGuard", "entryGuard", global<addNameEntryGuard>},
         {"unsavedScores", "unsavedScores", scores<unsavedScores>},
         {"tableFile", "highScoreFileState", global<addTableFile>},
+        {"settingsFile", "settingsFileState", global<addSettingsFile>},
         {"keys", "buttonFocus controlsOverlay", global<addKeys>},
         {"sound", "soundVolume noticeState", global<addSound>},
     };
@@ -355,8 +362,6 @@ const std::vector<NotState>& notState() {
         {"options", "the command line, read once before start-up; the replay gives none"},
         {"latePictures", "whether a browser's late picture failed: on the desktop every picture "
                          "loads at start-up"},
-        {"settingsComplaint", "whether the sound settings' failed save was said: it is said on "
-                              "standard error, not shown"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
         {"pads padCount nodesAtOpening padPresence",
@@ -364,6 +369,10 @@ const std::vector<NotState>& notState() {
         {"padControl",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
+        {"noteLines noteShown",
+         "the menu's notes: only a browser's game page shows them (EXIT there, 2P on a phone, a "
+         "game asked for before its pictures came); at rest on the desktop and on the replay's "
+         "page"},
     };
     return names;
 }
