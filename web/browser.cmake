@@ -24,6 +24,30 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 # too): the menu needs none of them, and a browser plays nothing before the player's first key.
 set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
   interface_sound3.wav ouch.wav ambience.ogg)
+# The pictures the menu's first frame does not draw come after it too, first (a game and the table
+# wait for them): the catalogue marks them (afterFirstFrame rows of kCatalogue,
+# src/media/assets.cpp), and the page (index.html's PICTURES) and the browser tests
+# (late-pictures.txt) are given that list.
+set(CATALOGUE_SOURCE ${CMAKE_SOURCE_DIR}/src/media/assets.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGUE_SOURCE})
+file(READ ${CATALOGUE_SOURCE} CATALOGUE)
+string(REGEX MATCHALL "afterFirstFrame\\([ \n]*(picture|copy)\\([^\"]*\"[^\"]+\"" LATE_ROWS
+  "${CATALOGUE}")
+set(LATE_PICTURES)
+foreach(row ${LATE_ROWS})
+  string(REGEX REPLACE ".*\"([^\"]+)\"$" "\\1" picture "${row}")
+  list(APPEND LATE_PICTURES ${picture})
+endforeach()
+list(REMOVE_DUPLICATES LATE_PICTURES)
+if(NOT LATE_PICTURES)
+  message(FATAL_ERROR "no picture marked afterFirstFrame in ${CATALOGUE_SOURCE}")
+endif()
+list(JOIN LATE_PICTURES "\", \"" LATE_PICTURE_LIST)
+set(LATE_PICTURE_LIST "\"${LATE_PICTURE_LIST}\"")
+configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+list(JOIN LATE_PICTURES "\n" LATE_PICTURE_LINES)
+file(WRITE ${CMAKE_BINARY_DIR}/late-pictures.txt "${LATE_PICTURE_LINES}\n")
+
 set(LATE_EXCLUDES)
 foreach(file ${LATE_FILES})
   list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
@@ -51,8 +75,8 @@ function(add_game_page target folder)
   add_dependencies(${target} assets)
   set(outputs ${folder}/index.html)
   add_custom_command(OUTPUT ${folder}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${folder}/index.html
-    DEPENDS ${WEB_DIR}/index.html VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/index.html ${folder}/index.html
+    DEPENDS ${CMAKE_BINARY_DIR}/index.html VERBATIM)
   foreach(file ${LATE_FILES})
     list(APPEND outputs ${folder}/${file})
     add_custom_command(OUTPUT ${folder}/${file}

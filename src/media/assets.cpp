@@ -4,16 +4,14 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "media/captions.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
 #include "media/opaqueRuns.h"
-#include "media/sound.h"
 #include "system/dataFolder.h"
 #include "system/platform.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 const char* const kFontName = "Funny Pages.ttf";
@@ -151,11 +149,19 @@ struct Asset {
     TTF_Font** fontHandle; // opened at kFontPoints
     Mix_Music** music;
     Mix_Chunk** chunk;
+    bool afterFirstFrame; // a picture the menu's first frame does not draw: a browser fetches it
+                          // after that frame (the page and its build read this column too)
 };
 
 static constexpr Asset picture(AssetKind kind, SDL_Surface** handle, const char* file,
                                SheetSize needed = kAnySize) {
-    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr};
+    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr, false};
+}
+// The table's, the pause's and the game's own pictures come after the menu's first frame; the
+// menu scrolls the play's background, so that one comes first.
+static constexpr Asset afterFirstFrame(Asset asset) {
+    asset.afterFirstFrame = true;
+    return asset;
 }
 static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const char* file) {
     Asset asset = picture(AssetKind::PictureCopy, handle, file);
@@ -163,13 +169,16 @@ static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const 
     return asset;
 }
 static constexpr Asset fontFile(TTF_Font** handle, const char* file) {
-    return Asset{AssetKind::Font, file, nullptr, kAnySize, nullptr, handle, nullptr, nullptr};
+    return Asset{AssetKind::Font, file,    nullptr, kAnySize, nullptr,
+                 handle,          nullptr, nullptr, false};
 }
 static constexpr Asset song(Mix_Music** handle, const char* file) {
-    return Asset{AssetKind::Music, file, nullptr, kAnySize, nullptr, nullptr, handle, nullptr};
+    return Asset{AssetKind::Music, file,   nullptr, kAnySize, nullptr,
+                 nullptr,          handle, nullptr, false};
 }
 static constexpr Asset chunk(Mix_Chunk** handle, const char* file) {
-    return Asset{AssetKind::Chunk, file, nullptr, kAnySize, nullptr, nullptr, nullptr, handle};
+    return Asset{AssetKind::Chunk, file,    nullptr, kAnySize, nullptr,
+                 nullptr,          nullptr, handle,  false};
 }
 
 static constexpr AssetKind kEncoded = AssetKind::EncodedPicture;
@@ -181,17 +190,19 @@ static const Asset kCatalogue[] = {
     picture(kEncoded, &backgroundPicture, "background.png", kWindowSize),
     picture(kEncoded, &titlePicture, "title.png"),
     // Copied below before it is encoded.
-    picture(kPlain, &menuBackground, "menu_background.png", kWindowSize),
-    picture(kMasked, &player1Picture, "character.png", neededSheetSize(ClipSheet::Player)),
-    picture(kMasked, &player2Picture, "character1.png", neededSheetSize(ClipSheet::Player)),
+    afterFirstFrame(picture(kPlain, &menuBackground, "menu_background.png", kWindowSize)),
+    afterFirstFrame(
+        picture(kMasked, &player1Picture, "character.png", neededSheetSize(ClipSheet::Player))),
+    afterFirstFrame(
+        picture(kMasked, &player2Picture, "character1.png", neededSheetSize(ClipSheet::Player))),
     // Only ever drawn faded.
-    picture(kPlain, &heartPicture, "heart.png"),
+    afterFirstFrame(picture(kPlain, &heartPicture, "heart.png")),
     picture(kMasked, &obstacleSheet, "object.png", neededSheetSize(ClipSheet::Obstacle)),
-    picture(kMasked, &coinSheet, "coin.png", neededSheetSize(ClipSheet::Coin)),
+    afterFirstFrame(picture(kMasked, &coinSheet, "coin.png", neededSheetSize(ClipSheet::Coin))),
     // A copy of its own, so the pause fade's alpha never touches the menu background.
-    copy(&pauseBackground, &menuBackground, "menu_background.png"),
+    afterFirstFrame(copy(&pauseBackground, &menuBackground, "menu_background.png")),
     picture(kEncoded, &buttonSheet, "buttonSheet.png", neededSheetSize(ClipSheet::Button)),
-    picture(kEncoded, &ourfacePicture, "ourface.png"),
+    afterFirstFrame(picture(kEncoded, &ourfacePicture, "ourface.png")),
     fontFile(&font, kFontName),
     song(&backgroundMusic, "background_song.mp3"),
     chunk(&pauseSound, "interface_sound1.wav"),
@@ -295,27 +306,13 @@ bool loadSongIfArrived() {
     return backgroundMusic != nullptr;
 }
 
-// The pictures the menu's first frame does not draw (the table's, the pause's and the game's own),
-// which a browser fetches after it; the menu scrolls the play's background, so that comes first.
-static constexpr const char* kAfterFirstFrame[] = {
-    "menu_background.png", "character.png", "character1.png",
-    "heart.png",           "coin.png",      "ourface.png",
-};
-
 static bool isPicture(const Asset& asset) {
     return asset.picture != nullptr;
 }
 
 static bool comesLater(const Asset& asset) {
-    if (!isPicture(asset) || !picturesComeLater()) {
-        return false;
-    }
-    for (const char* file : kAfterFirstFrame) {
-        if (std::strcmp(file, asset.file) == 0) {
-            return !fileIsThere(dataFile(asset.file).c_str());
-        }
-    }
-    return false;
+    return isPicture(asset) && asset.afterFirstFrame && picturesComeLater() &&
+           !fileIsThere(dataFile(asset.file).c_str());
 }
 
 static bool loadAsset(const Asset& asset) {
@@ -362,8 +359,18 @@ bool allPicturesLoaded() {
     return true;
 }
 
+// Whether a late picture failed to load: it is not tried again.
+struct LatePictures {
+    bool failed = false;
+};
+static LatePictures latePictures;
+
+void resetLatePictures() {
+    restart(latePictures);
+}
+
 bool loadPicturesIfArrived() {
-    static bool failed = false;
+    bool& failed = latePictures.failed;
     if (failed) {
         return false;
     }
@@ -435,5 +442,4 @@ void cleanUp() {
     for (const Asset& asset : kCatalogue) {
         freeAsset(asset);
     }
-    freeCaptions();
 }

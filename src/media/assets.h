@@ -55,6 +55,8 @@ bool loadSongIfArrived();
 // whether every picture is loaded. One that fails to load is named on the error stream once and
 // stays missing.
 bool loadPicturesIfArrived();
+// Back to no late picture failed.
+void resetLatePictures();
 // Whether every picture of the catalogue is loaded: the menu's START and table wait for it.
 bool allPicturesLoaded();
 // Every picture of the catalogue, copies too, in loading order (null before loading).
@@ -63,5 +65,5 @@ std::vector<SDL_Surface*> cataloguePictures();
 std::vector<std::string> catalogueFiles();
 // How many rows the catalogue has: one for each handle declared above.
 std::size_t catalogueRows();
-// Normal end of the game: releases every asset and the captions; the libraries stay up.
+// Normal end of the game: releases every asset of the catalogue; the libraries stay up.
 void cleanUp();

@@ -21,6 +21,13 @@ void closeSound();
 // Whether the mixer is open to be told anything: in a browser it opens only at the player's first
 // key, click or touch (soundWaitsForPlayer), and a mixer not yet open throws.
 bool mixerIsOpen();
+// Gives the mixer the level (media/volume.h): every channel and the music.
+void applySoundLevel();
+// M: the sound off, or back at the level it had.
+void toggleMute();
+// - and +: one step quieter or louder, within the steps; a change unmutes. False when the level
+// was already at that end.
+bool changeVolume(int steps);
 
 // Plays a sound once on the channel. A sound only accompanies an action: one the mixer cannot
 // start leaves the action to go on, silent.

@@ -54,7 +54,7 @@ void showHighScores() {
     }
 }
 
-void handleHighScoresEvent() {
+void handleHighScoresEvent(const SDL_Event& event) {
     bool enter = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN;
     bool leftClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
     if (!enter && !leftClick) {

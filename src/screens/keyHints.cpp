@@ -7,6 +7,7 @@
 #include "media/assets.h"
 #include "play/gameState.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "screens/button.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
@@ -20,7 +21,8 @@ static constexpr int kHintBottom = 470; // the fullscreen hint's bottom row
 static constexpr Sint16 kModeChoiceHintY = 420;
 static constexpr Sint16 kGameOverHintY = 420;
 
-bool controlsShown = false;
+ControlsOverlay controlsOverlay;
+bool& controlsShown = controlsOverlay.controlsShown;
 
 static SDL_Surface* menuHint = nullptr;
 static SDL_Surface* modeChoiceHint = nullptr;
@@ -164,13 +166,13 @@ static void openControls() {
     controlsShown = true;
 }
 
-static bool isF1() {
+static bool isF1(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
 }
 
-bool takeControlsEvent() {
+bool takeControlsEvent(const SDL_Event& event) {
     if (!controlsShown) {
-        if (isF1() && gameState != STATE_QUIT) {
+        if (isF1(event) && gameState != STATE_QUIT) {
             openControls();
             return true;
         }

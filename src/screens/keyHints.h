@@ -17,10 +17,14 @@ void drawModeChoiceHint();
 // The game-over screen's foot: type a name and press Enter, or only press Enter.
 void drawGameOverHint(bool nameWanted);
 
-extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
+struct ControlsOverlay {
+    bool controlsShown = false; // the overlay is over the screen; keys and clicks close it
+};
+extern ControlsOverlay controlsOverlay;
+extern bool& controlsShown;
 
 // F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
 // a key or a click closes it and does nothing else. True when the event was taken here.
-bool takeControlsEvent();
+bool takeControlsEvent(const SDL_Event& event);
 // Over the frame just drawn, while the overlay is shown.
 void drawControls();

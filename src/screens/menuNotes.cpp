@@ -7,6 +7,7 @@
 #include "screens/centring.h"
 #include "system/clock.h"
 #include "system/dataFolder.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 static constexpr int kNotePoints = 20; // as the hints
@@ -32,8 +33,18 @@ static constexpr NoteText kNotes[] = {
 static constexpr int kNoteCount = sizeof kNotes / sizeof kNotes[0];
 static SDL_Surface* noteLines[kNoteCount] = {};
 
-static MenuNote shownNote = MenuNote::None;
-static Uint32 shownSince = 0;
+// Which note shows and since when, one record.
+struct NoteShown {
+    MenuNote shownNote = MenuNote::None;
+    Uint32 shownSince = 0;
+};
+static NoteShown noteShown;
+static MenuNote& shownNote = noteShown.shownNote;
+static Uint32& shownSince = noteShown.shownSince;
+
+void resetMenuNotes() {
+    restart(noteShown);
+}
 
 static int noteIndex(MenuNote note) {
     for (int i = 0; i < kNoteCount; ++i) {
@@ -93,5 +104,4 @@ void freeMenuNotes() {
         SDL_FreeSurface(line);
         line = nullptr;
     }
-    shownNote = MenuNote::None;
 }

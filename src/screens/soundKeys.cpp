@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/assets.h"
+#include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
 #include "scores/settingsFile.h"
@@ -12,6 +13,7 @@
 #include "screens/pauseScreen.h"
 #include "system/clock.h"
 #include "system/dataFolder.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 // Between the menu's START and EXIT, under "PAUSE", and between 1P and 2P: a small page that
@@ -28,8 +30,18 @@ static constexpr int kSoundOnNotice = 1;
 static constexpr int kNoticeCount = 2 + kLoudestStep;
 static SDL_Surface* notices[kNoticeCount] = {};
 
-static int noticeShown = -1; // the notice on the screen, or -1
-static Uint32 noticeShownSince = 0;
+// Which notice shows and since when, one record.
+struct NoticeState {
+    int noticeShown = -1; // the notice on the screen, or -1
+    Uint32 noticeShownSince = 0;
+};
+static NoticeState noticeState;
+static int& noticeShown = noticeState.noticeShown;
+static Uint32& noticeShownSince = noticeState.noticeShownSince;
+
+void resetSoundNotice() {
+    restart(noticeState);
+}
 
 static std::string noticeText(int notice) {
     if (notice == kSoundOffNotice) {
@@ -83,7 +95,7 @@ static int levelNotice() {
     return soundLevel.muted ? kSoundOffNotice : kSoundOnNotice + soundLevel.step;
 }
 
-bool takeSoundKey() {
+bool takeSoundKey(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || onNameEntry()) {
         return false;
     }

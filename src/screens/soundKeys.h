@@ -11,7 +11,7 @@ constexpr Uint32 kSoundNoticeMs = 1500;
 bool renderSoundNotices();
 // Takes the event if it is one of the sound keys on a screen where they act (true); saves the
 // new level. Letters type on the name-entry screens, so there they do nothing.
-bool takeSoundKey();
+bool takeSoundKey(const SDL_Event& event);
 // Over the frame just drawn, while a change is recent: what the sound is now.
 void drawSoundNotice();
 // Whether a notice is on the screen now.
@@ -22,5 +22,7 @@ struct SoundNotice {
     Uint32 since;
 };
 SoundNotice soundNotice();
+// Back to no notice shown.
+void resetSoundNotice();
 // Releases the notices at the end of the game.
 void freeSoundNotices();

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/gameReset.h"
 #include "app/mainLoop.h"
 #include "media/assets.h"
 #include "media/sound.h"
@@ -37,6 +38,8 @@
 #include "system/platform.h"
 #include "system/present.h"
 #include "system/window.h"
+
+SDL_Event event = {};
 
 namespace testing_support {
 
@@ -129,19 +132,11 @@ void HeadlessTest::TearDown() {
 }
 
 void resetPlayState() {
-    obstacles.clear();
-    spriteCount = 1;
-    maxSprites = kFirstMaxSprites;
-    difficultyInterval = kFirstDifficultyInterval;
-    speedLevel = 0;
-    coin = Sprite{};
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
+    resetGameState();
+    resetObstacleField();
+    parkCoin();
     player1 = Player{};
     player2 = Player{};
-    timer1 = RunTimer{};
-    timer2 = RunTimer{};
-    playersInGame = 0;
 }
 
 SDL_Surface* makeSheet(int w, int h) {
@@ -348,12 +343,12 @@ void StartedGameTest::SetUp() {
     dir.write("high_score.txt", "ACE#300\n");
     ManualClock::install();
     highScores.clear();
-    ASSERT_TRUE(startUp(shell));
+    ASSERT_TRUE(startUp(loop));
 }
 
 void StartedGameTest::TearDown() {
     if (!shutDownDone) {
-        shutDown(shell);
+        shutDown(loop);
     }
     ManualClock::uninstall();
     highScores.clear();

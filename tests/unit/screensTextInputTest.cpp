@@ -22,7 +22,7 @@ class ScreensTextInputTest : public testing_support::HeadlessTest {
     }
     void press(SDLKey sym, Uint16 unicode) {
         setKeyEvent(SDL_KEYDOWN, sym, unicode);
-        field.handleInput();
+        field.handleInput(event);
     }
     void type(const std::string& letters) {
         for (char c : letters) {
@@ -67,7 +67,7 @@ TEST_F(ScreensTextInputTest, OnlySpacesDigitsAndLettersAreTyped) {
         SCOPED_TRACE(testing::Message() << "sym " << c.sym << ", character " << c.unicode);
         field.setText("");
         setKeyEvent(c.type, c.sym, c.unicode);
-        field.handleInput();
+        field.handleInput(event);
         EXPECT_EQ(field.text, c.typed);
         EXPECT_EQ(field.textSurface != nullptr, c.typed[0] != '\0');
     }
