@@ -66,19 +66,26 @@ bool XGame::startXvfb(const XScreen& xScreen) {
     return xvfb_ > 0 && !number.empty();
 }
 
-// openbox as a desktop runs it; the game is started once it manages the screen.
+// openbox as a desktop runs it; the game is started once it manages the screen. openbox names
+// itself the window manager early in its start, and a window shown before it has finished
+// starting may never be managed, nor appear (a fresh machine shows it every time). Its start-up
+// command runs only then, and marks the root window.
+static constexpr const char* kWindowManagerReady =
+    "xprop -root -f _NUBELORA_WM_READY 8s -set _NUBELORA_WM_READY yes";
+
 bool XGame::startWindowManager() {
     windowManager_ = fork();
     if (windowManager_ == 0) {
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("HOME", gameDir_.c_str(), 1); // its settings and cache stay in the scratch dir
         freopen("/dev/null", "w", stderr);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        execlp("openbox", "openbox", "--sm-disable", "--startup", kWindowManagerReady,
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int waited = 0; waited < kStartTimeoutMs; waited += kPollMs) {
-        if (runAndRead("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                .find("window id") != std::string::npos) {
+        if (runAndRead("DISPLAY=" + display_ + " xprop -root _NUBELORA_WM_READY 2>/dev/null")
+                .find("\"yes\"") != std::string::npos) {
             return true;
         }
         usleep(kPollMs * 1000);
