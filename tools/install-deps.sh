@@ -25,12 +25,14 @@ play_packages="
 "
 
 # Making the release tarball and the Debian packages besides: git archive and xz for the
-# tarball, debhelper and dpkg-dev for the packages, GoogleTest for the tests the package build runs.
+# tarball, debhelper and dpkg-dev for the packages (dpkg-buildpackage refuses to start without
+# build-essential), GoogleTest for the tests the package build runs.
 package_packages="
   git
   xz-utils
   dpkg-dev
   debhelper
+  build-essential
   libgtest-dev
 "
 

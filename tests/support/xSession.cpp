@@ -1,5 +1,6 @@
 // The end-to-end harness: Xvfb, the real binary, xdotool and screen captures.
 #include "xSession.h"
+#include "testSupport.h"
 
 #include <SDL_image.h>
 #include <array>
@@ -94,19 +95,19 @@ bool XGame::startWindowManager() {
 }
 
 // Replaces the child with the game, as the player if one is named.
-static void execGame(const XPlayer& player) {
+static void execGame(const XPlayer& player, const std::string& binary) {
     umask(player.umask);
     if (!player.errorFile.empty() && freopen(player.errorFile.c_str(), "w", stderr) == nullptr) {
         _exit(127);
     }
     if (player.uid < 0) {
-        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        execl(binary.c_str(), "nubelora", static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string user = "--reuid=" + std::to_string(player.uid);
     std::string group = "--regid=" + std::to_string(player.gid);
     std::string groups = player.groups.empty() ? "--clear-groups" : "--groups=" + player.groups;
-    execlp("setpriv", "setpriv", user.c_str(), group.c_str(), groups.c_str(), NUBELORA_BINARY,
+    execlp("setpriv", "setpriv", user.c_str(), group.c_str(), groups.c_str(), binary.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -122,6 +123,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         ADD_FAILURE() << "openbox did not start on " << display_;
         return;
     }
+    const std::string binary = player.uid >= 0 ? gameForOtherUsers(dir) : NUBELORA_BINARY;
     game_ = fork();
     if (game_ == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -133,7 +135,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         for (const std::string& setting : extraEnv) {
             putenv(strdup(setting.c_str()));
         }
-        execGame(player);
+        execGame(player, binary);
     }
     windowId_ = runAndRead("DISPLAY=" + display_ +
                            " timeout 20 xdotool search --sync --onlyvisible --name '^Nubelora$'"
