@@ -246,6 +246,8 @@ one_run() {
     # A step that goes wrong here ends the run (the function runs where set -e does not hold).
     remove_root "$root" || return 1
     mkdir -p "$root" && tar -C "$root" -xf "$base_tar" || return 1
+    # apt's record starts with the run: making the base system is a step of its own.
+    rm -f -- "$root/var/log/apt/history.log"
     vary_the_machine "$root" || return 1
     [ "$run" = root ] || add_user "$root" || return 1
     cp -- "$clone_tar" "$root/.clone.tar" && chmod 644 "$root/.clone.tar" || return 1
@@ -257,11 +259,24 @@ one_run() {
     run_ok=0
     timed "$run-play" "$logs/$run-play.log" play_without_display "$root" "$user" "$home" || run_ok=1
     timed "$run-test" "$logs/$run-test.log" in_root "$root" "$user" "cd $home/nubelora && make test" || run_ok=1
-    # Each stage's own log stays with the run's.
+    # Each stage's own log stays with the run's, and apt's record of what it installed and when.
     cp -r -- "$root$home/nubelora/build-logs" "$logs/$run-build-logs" 2>/dev/null || true
+    cp -- "$root/var/log/apt/history.log" "$logs/$run-apt-history.log" 2>/dev/null || true
     if [ "$run_ok" -eq 0 ]; then
         remove_root "$root"
     fi
+}
+
+# apt_seconds HISTORY: how long the installs took, from apt's own record of each run.
+apt_seconds() {
+    total=0
+    while IFS= read -r line; do
+        case "$line" in
+            Start-Date:*) start=$(date -d "${line#Start-Date: }" +%s) ;;
+            End-Date:*) total=$((total + $(date -d "${line#End-Date: }" +%s) - start)) ;;
+        esac
+    done <"$1"
+    echo "$total"
 }
 
 rm -rf -- "$logs"
@@ -281,6 +296,9 @@ echo "Every step of the fresh-machine test (the logs are in $logs/):"
 printf '%s' "$results"
 for run in "$@"; do
     [ -f "$logs/$run-test.log" ] || continue
+    if [ -f "$logs/$run-apt-history.log" ]; then
+        echo "as $run, apt installed for $(apt_seconds "$logs/$run-apt-history.log") s of the steps above"
+    fi
     echo "make test as $run:"
     sed -n '/^Every stage of make test/,$p' "$logs/$run-test.log" | sed '1d; s/^/  /'
 done
