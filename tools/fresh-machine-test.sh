@@ -57,7 +57,11 @@ step_pid=""
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
-    [ -z "$step_pid" ] || { kill "$step_pid" 2>/dev/null || true; wait "$step_pid" 2>/dev/null || true; }
+    [ -z "$step_pid" ] || kill "$step_pid" 2>/dev/null || true
+    # unshare waits out SIGTERM; killed, it takes its namespace's processes along (--kill-child).
+    [ ! -s "$dir/.in-root.pid" ] || kill -KILL "$(cat "$dir/.in-root.pid")" 2>/dev/null || true
+    [ -z "$step_pid" ] || wait "$step_pid" 2>/dev/null || true
+    rm -f -- "$dir/.in-root.pid"
     # The namespaces take their mounts with them; a mount seen here under DIR would be a fault of
     # this script, and is taken away all the same.
     leftover=$(awk -v dir="$dir/" 'index($2, dir) == 1 { print $2 }' /proc/self/mounts | sort -r)
@@ -209,9 +213,12 @@ exec runuser -l "$user" -c "umask 077; $command"
 '
 
 # in_root ROOT USER COMMAND: COMMAND in a login shell of USER inside ROOT, under umask 077. PID 1
-# of its namespace is the shell above: when it ends, every process left inside ends with it.
+# of its namespace is the shell above: when it ends, every process left inside ends with it, and
+# it ends when unshare does, whose id the clean-up finds in DIR/.in-root.pid.
 in_root() {
-    unshare --mount --pid --fork --kill-child --propagation private -- sh -c "$ENTER_ROOT" sh "$@"
+    unshare --mount --pid --fork --kill-child --propagation private -- sh -c "$ENTER_ROOT" sh "$@" &
+    echo $! >"$dir/.in-root.pid"
+    wait $!
 }
 
 # make play without a display: the game is built and started, and says in one line that it
