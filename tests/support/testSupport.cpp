@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -456,6 +457,31 @@ static bool makeOthersCopy() {
     return copied;
 }
 
+// LeakSanitizer's settings name a suppressions file in the checkout; the other user reads a copy.
+static std::string othersLeakOptions() {
+    static constexpr const char* kSuppressions = "suppressions=";
+    const char* options = std::getenv("LSAN_OPTIONS");
+    std::string leak = options != nullptr ? options : "";
+    size_t start = leak.find(kSuppressions);
+    if (start == std::string::npos) {
+        return leak;
+    }
+    start += std::strlen(kSuppressions);
+    size_t end = leak.find(':', start);
+    std::string copy = othersCopy + "/lsan.supp";
+    if (!copyFile(leak.substr(start, end - start), copy, 0644)) {
+        ADD_FAILURE() << "cannot copy LeakSanitizer's suppressions for other users";
+    }
+    return leak.replace(start, end == std::string::npos ? end : end - start, copy);
+}
+
+void leakOptionsForOtherUsers() {
+    static const std::string leak = othersLeakOptions();
+    if (!leak.empty()) {
+        setenv("LSAN_OPTIONS", leak.c_str(), 1);
+    }
+}
+
 std::string gameForOtherUsers(const std::string& dir) {
     static const bool made = makeOthersCopy();
     if (!made) {
@@ -518,8 +544,11 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
         FILE* out = freopen(outFile.c_str(), "w", stdout);
         (void)err;
         (void)out;
-        if (runAsUid >= 0 && !becomeUser(static_cast<uid_t>(runAsUid))) {
-            _exit(126);
+        if (runAsUid >= 0) {
+            leakOptionsForOtherUsers();
+            if (!becomeUser(static_cast<uid_t>(runAsUid))) {
+                _exit(126);
+            }
         }
         execv(binary.c_str(), argv.data());
         _exit(127);

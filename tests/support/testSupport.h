@@ -144,6 +144,9 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
 // clone made under umask 077), so the game and its data are copied, once for the process, into a
 // directory everyone may read, which goes when the process ends.
 std::string gameForOtherUsers(const std::string& dir);
+// In the child about to become another user, after gameForOtherUsers: LeakSanitizer's
+// suppressions from that copy too.
+void leakOptionsForOtherUsers();
 
 // Whether a test may act as root to play as another user: only as root, and never in a package
 // build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.

@@ -104,6 +104,7 @@ static void execGame(const XPlayer& player, const std::string& binary) {
         execl(binary.c_str(), "nubelora", static_cast<char*>(nullptr));
         _exit(127);
     }
+    leakOptionsForOtherUsers();
     std::string user = "--reuid=" + std::to_string(player.uid);
     std::string group = "--regid=" + std::to_string(player.gid);
     std::string groups = player.groups.empty() ? "--clear-groups" : "--groups=" + player.groups;
