@@ -26,7 +26,9 @@ play_packages="
 
 # Making the release tarball and the Debian packages besides: git archive and xz for the
 # tarball, debhelper and dpkg-dev for the packages (dpkg-buildpackage refuses to start without
-# build-essential), GoogleTest for the tests the package build runs.
+# build-essential), GoogleTest for the tests the package build runs, and the decoders those tests
+# hear the music and ambience through (libmad's header for the check that reads its records as it
+# lays them out).
 package_packages="
   git
   xz-utils
@@ -34,6 +36,8 @@ package_packages="
   debhelper
   build-essential
   libgtest-dev
+  libmad0-dev
+  libvorbisfile3
 "
 
 # The browser build: Debian's Emscripten (its own clang, LLVM and node come with it).
@@ -65,6 +69,7 @@ test_packages="
   desktop-file-utils
   lintian
   piuparts
+  mmdebstrap
   blhc
   diffoscope-minimal
   faketime

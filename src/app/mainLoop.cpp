@@ -30,6 +30,7 @@
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/menuNotes.h"
 #include "screens/padControl.h"
 #include "screens/pads.h"
 #include "screens/pauseScreen.h"
@@ -194,6 +195,7 @@ static void leaveToMenu() {
     saveHighScores();
     exitButton.clicked = 0;
     gameState = STATE_MENU;
+    showMenuNote(MenuNote::ExitStaysHere);
     screenShown("exit");
 }
 

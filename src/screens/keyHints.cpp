@@ -10,6 +10,7 @@
 #include "screens/button.h"
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
+#include "system/platform.h"
 #include "system/window.h"
 
 static constexpr int kHintPoints = 20; // as the fullscreen hint
@@ -26,16 +27,19 @@ static SDL_Surface* typeNameHint = nullptr;
 static SDL_Surface* pressEnterHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
+// Each hint as the keyboard's player reads it, and as a player with only a touch screen does: the
+// page's Scores button sends H, its name field's Go is Enter.
 struct Hint {
     SDL_Surface** handle;
     const char* text;
+    const char* touchText;
 };
 
 static const Hint kHints[] = {
-    {&menuHint, "F1 Show Keys    H High Scores"},
-    {&modeChoiceHint, "Esc or Right Click Go Back"},
-    {&typeNameHint, "Type Your Name, then Press Enter"},
-    {&pressEnterHint, "Press Enter to Go On"},
+    {&menuHint, "F1 Show Keys    H High Scores", "Tap Scores: High Scores"},
+    {&modeChoiceHint, "Esc or Right Click Go Back", "Tap 1P to Play"},
+    {&typeNameHint, "Type Your Name, then Press Enter", "Type Your Name, then Tap Go"},
+    {&pressEnterHint, "Press Enter to Go On", "Tap Go on the Keyboard to Go On"},
 };
 
 // The overlay's lines, top to bottom, under its title.
@@ -70,10 +74,12 @@ static bool failed(const char* text) {
 }
 
 static bool renderLines(TTF_Font* small) {
+    bool touch = playedByTouch();
     for (const Hint& hint : kHints) {
-        *hint.handle = TTF_RenderText_Solid(small, hint.text, textColor);
+        const char* text = touch ? hint.touchText : hint.text;
+        *hint.handle = TTF_RenderText_Solid(small, text, textColor);
         if (*hint.handle == nullptr) {
-            return failed(hint.text);
+            return failed(text);
         }
     }
     for (int i = 0; i < kControlLineCount; ++i) {
