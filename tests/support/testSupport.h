@@ -145,6 +145,15 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
                             int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1,
                             const std::vector<std::string>& arguments = {});
 
+// The binary a game started as another user runs, with dir's links to the built data led to a
+// copy of that data. Root's checkout may lie where no one else may enter (a home of mode 0700, a
+// clone made under umask 077), so the game and its data are copied, once for the process, into a
+// directory everyone may read, which goes when the process ends.
+std::string gameForOtherUsers(const std::string& dir);
+// In the child about to become another user, after gameForOtherUsers: LeakSanitizer's
+// suppressions from that copy too.
+void leakOptionsForOtherUsers();
+
 // Whether a test may act as root to play as another user: only as root, and never in a package
 // build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.
 bool mayActAsRoot();
