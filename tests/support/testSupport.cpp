@@ -369,6 +369,16 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
+std::string readToEnd(int fd) {
+    std::string all;
+    char buffer[512];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        all.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return all;
+}
+
 LockHolder::LockHolder(const std::string& path, long holdMs) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);

@@ -107,6 +107,8 @@ class StartedGameTest : public ::testing::Test {
 // A whole file's bytes ("" if it cannot be read), and a file written whole with the given bytes.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
+// Everything a pipe or file descriptor gives until its other end closes; the descriptor is closed.
+std::string readToEnd(int fd);
 
 // Holds the lock on a file from another process, as a game stopped with Ctrl-Z would: until
 // released, or for holdMs if that is not negative.
