@@ -283,6 +283,13 @@ bool saveHighScores(const char* path) {
         sayNotSaved(path, why);
         return false;
     }
+    // The lock needs the file open for writing, which a table the player made read-only refuses
+    // to anyone but root: that is said as what it is, not as a failed open.
+    why = writeProtection(table);
+    if (!why.empty()) {
+        sayNotSaved(path, why);
+        return false;
+    }
     FileLock lock;
     LockState state = lockFileItself(table, &lock, &why);
     // Only new entries are worth waiting for: the file already holds everything else.
