@@ -87,13 +87,13 @@ static bool isPauseKey(const KeyBinding& binding) {
            event.key.keysym.sym == binding.pause;
 }
 
+// The pause key's release lets go of nothing: it is no direction, and the press that resumed the
+// game has just taken up the directions still held.
 void handlePlayerKey(int slot) {
     const PlayerSlot& own = playerSlots[slot];
     if (isPauseKey(own.keys)) {
         if (event.type == SDL_KEYDOWN) {
             togglePause();
-        } else {
-            releaseKeys(own.player);
         }
         return;
     }

@@ -371,37 +371,52 @@ TEST_F(GameKeys, LosingTheKeyboardOrBeingMinimisedPausesPlayAndNoOtherScreen) {
     }
 }
 
-// The keys held when Esc resumes steer at once; those let go during the pause do not.
+// The keys held when Esc resumes steer at once; those let go during the pause do not. Esc's own
+// release, before or after the resume, lets go of no player's key.
 TEST_F(GameKeys, HeldKeysFlyOnAfterThePause) {
-    passes(1);
-    press(kEnter);
-    press(kRight);
-    press(kEnter); // a two-player game
-    ASSERT_EQ(playerCount(), 2);
-    pushKey(SDL_KEYDOWN, SDLK_UP);
-    pushKey(SDL_KEYDOWN, SDLK_d);
-    passes(1);
-    ASSERT_EQ(player1.yVel, -15);
-    ASSERT_EQ(player2.xVel, 15);
-    press(kEsc);
-    ASSERT_EQ(gameState, STATE_PAUSE);
-    EXPECT_EQ(player1.yVel, 0) << "every key is let go when the game pauses";
-    // Pushed events do not reach SDL's key state: the test holds the keys there itself. Player 1
-    // now holds Right instead of Up; player 2 still holds D and has added W.
-    Uint8* held = SDL_GetKeyState(nullptr);
-    held[SDLK_RIGHT] = 1;
-    held[SDLK_d] = 1;
-    held[SDLK_w] = 1;
-    pushKey(SDL_KEYDOWN, SDLK_ESCAPE, 27);
-    passes(1);
-    held[SDLK_RIGHT] = 0;
-    held[SDLK_d] = 0;
-    held[SDLK_w] = 0;
-    ASSERT_EQ(gameState, STATE_PLAY);
-    EXPECT_EQ(player1.xVel, 15);
-    EXPECT_EQ(player1.yVel, 0);
-    EXPECT_EQ(player2.xVel, 15);
-    EXPECT_EQ(player2.yVel, -15);
+    // How long Esc is held: released in the pause, or once play has resumed.
+    for (bool releasedInPlay : {false, true}) {
+        SCOPED_TRACE(releasedInPlay ? "Esc released in play" : "Esc released in the pause");
+        TearDown();
+        SetUp();
+        passes(1);
+        press(kEnter);
+        press(kRight);
+        press(kEnter); // a two-player game
+        ASSERT_EQ(playerCount(), 2);
+        pushKey(SDL_KEYDOWN, SDLK_UP);
+        pushKey(SDL_KEYDOWN, SDLK_d);
+        passes(1);
+        ASSERT_EQ(player1.yVel, -15);
+        ASSERT_EQ(player2.xVel, 15);
+        press(kEsc);
+        ASSERT_EQ(gameState, STATE_PAUSE);
+        EXPECT_EQ(player1.yVel, 0) << "every key is let go when the game pauses";
+        // Pushed events do not reach SDL's key state: the test holds the keys there itself.
+        // Player 1 now holds Right instead of Up; player 2 still holds D and has added W.
+        Uint8* held = SDL_GetKeyState(nullptr);
+        held[SDLK_RIGHT] = 1;
+        held[SDLK_d] = 1;
+        held[SDLK_w] = 1;
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+        if (!releasedInPlay) {
+            passes(1);
+        }
+        pushKey(SDL_KEYUP, SDLK_ESCAPE, 27);
+        passes(2);
+        held[SDLK_RIGHT] = 0;
+        held[SDLK_d] = 0;
+        held[SDLK_w] = 0;
+        ASSERT_EQ(gameState, STATE_PLAY);
+        EXPECT_EQ(player1.xVel, 15);
+        EXPECT_EQ(player1.yVel, 0);
+        EXPECT_EQ(player2.xVel, 15);
+        EXPECT_EQ(player2.yVel, -15);
+        pushKey(SDL_KEYUP, SDLK_RIGHT);
+        passes(1);
+        EXPECT_EQ(player1.xVel, 0) << "a key's release lets go of that key";
+        EXPECT_EQ(player2.xVel, 15);
+    }
 }
 
 TEST_F(GameKeys, ThePointerIsHiddenInPlayAndShownOnEveryOtherScreen) {

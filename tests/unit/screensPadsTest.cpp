@@ -309,6 +309,16 @@ TEST_F(Pads, StartPausesAndResumesAndWhatThePadHoldsFliesOn) {
         pass();
         EXPECT_EQ(gameState, STATE_PLAY);
         EXPECT_EQ(player1.xVel, 15) << "the hat held through the pause flies on";
+        // Esc tapped on the keyboard round a pause lets go of nothing the pad holds.
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        pushKey(SDL_KEYUP, SDLK_ESCAPE);
+        pass();
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        pass();
+        pushKey(SDL_KEYUP, SDLK_ESCAPE);
+        pass();
+        EXPECT_EQ(gameState, STATE_PLAY);
+        EXPECT_EQ(player1.xVel, 15) << "Esc's release lets go of no direction of the pad's";
         clearGameMode();
         gameState = STATE_MENU;
     }
