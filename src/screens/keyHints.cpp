@@ -17,6 +17,8 @@ static constexpr int kHintRight = 630;
 static constexpr int kHintBottom = 470; // the fullscreen hint's bottom row
 static constexpr Sint16 kModeChoiceHintY = 420;
 static constexpr Sint16 kGameOverHintY = 420;
+// Between "PAUSE" and BACK TO MAIN MENU, clear of the sound's notice under the caption.
+static constexpr Sint16 kPauseHintY = 322;
 
 bool controlsShown = false;
 
@@ -24,6 +26,7 @@ static SDL_Surface* menuHint = nullptr;
 static SDL_Surface* modeChoiceHint = nullptr;
 static SDL_Surface* typeNameHint = nullptr;
 static SDL_Surface* pressEnterHint = nullptr;
+static SDL_Surface* pauseHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
 struct Hint {
@@ -36,6 +39,7 @@ static const Hint kHints[] = {
     {&modeChoiceHint, "Esc or Right Click Go Back"},
     {&typeNameHint, "Type Your Name, then Press Enter"},
     {&pressEnterHint, "Press Enter to Go On"},
+    {&pauseHint, "Enter, Space or Esc Resume"},
 };
 
 // The overlay's lines, top to bottom, under its title.
@@ -133,6 +137,12 @@ void drawGameOverHint(bool nameWanted) {
     SDL_Surface* hint = nameWanted ? typeNameHint : pressEnterHint;
     if (rendered(hint)) {
         showCentred(hint, kGameOverHintY);
+    }
+}
+
+void drawPauseHint() {
+    if (rendered(pauseHint)) {
+        showCentred(pauseHint, kPauseHintY);
     }
 }
 

@@ -16,6 +16,8 @@ void drawMenuKeyHints();
 void drawModeChoiceHint();
 // The game-over screen's foot: type a name and press Enter, or only press Enter.
 void drawGameOverHint(bool nameWanted);
+// Under "PAUSE": the keys that resume; the button below is the way to the menu.
+void drawPauseHint();
 
 extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
 

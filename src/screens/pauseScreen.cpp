@@ -12,6 +12,7 @@
 #include "play/playerSlots.h"
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "system/window.h"
 
 Button backButton;
@@ -108,9 +109,29 @@ void resumePlay() {
     }
 }
 
-// Esc resumes; the other keys of the buttons move and press the highlight.
+// A pause is left for the game unless the player has chosen the button: Enter and Space (a pad's
+// south button among them) press BACK TO MAIN MENU only once the keys have moved the highlight
+// onto it, so the key a player reaches for first never throws the game away.
+static bool resumesPlay() {
+    if (event.type != SDL_KEYDOWN) {
+        return false;
+    }
+    switch (event.key.keysym.sym) {
+    case SDLK_ESCAPE:
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return !buttonFocus.shown;
+    default:
+        return false;
+    }
+}
+
+// Esc resumes, and so do Enter and Space until the highlight stands on the button; the other keys
+// of the buttons move and press the highlight.
 void handlePauseEvent() {
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+    if (resumesPlay()) {
         resumePlay();
     } else {
         takeFocusEvent();
@@ -178,6 +199,7 @@ void pauseFrame() {
     placeBackButton();
     drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
+    drawPauseHint();
     backButton.show();
 }
 

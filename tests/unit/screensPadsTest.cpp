@@ -429,6 +429,16 @@ TEST_F(Pads, MenusArePlayedWithTheHighlightSouthPressesAndEastGoesBack) {
     pushButton(0, kHatPad.east, true); // back to the game, as Esc
     pass();
     EXPECT_EQ(gameState, STATE_PLAY);
+    pressButton(0, kHatPad.start);
+    pressButton(0, kHatPad.south); // back to the game too: the button is not chosen yet
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    pressButton(0, kHatPad.start);
+    pushHat(0, SDL_HAT_DOWN); // the highlight onto BACK TO MAIN MENU
+    pushHat(0, SDL_HAT_CENTERED);
+    pressButton(0, kHatPad.south);
+    pass();
+    EXPECT_EQ(gameState, STATE_MENU) << "chosen, then pressed";
 }
 
 TEST_F(Pads, TheMenuLooksForPadsAgainOnTheWayBack) {
