@@ -35,7 +35,14 @@ static bool openMixerWithChannels() {
     return true;
 }
 
+static bool offForRun = false;
+
+bool soundOffForRun() {
+    return offForRun;
+}
+
 bool openSound(bool silent) {
+    offForRun = silent;
     if (silent) {
         useNoSoundDevice();
     }

@@ -27,6 +27,7 @@ static SDL_Surface* modeChoiceHint = nullptr;
 static SDL_Surface* typeNameHint = nullptr;
 static SDL_Surface* pressEnterHint = nullptr;
 static SDL_Surface* pauseHint = nullptr;
+static SDL_Surface* highScoresHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
 struct Hint {
@@ -40,6 +41,7 @@ static const Hint kHints[] = {
     {&typeNameHint, "Type Your Name, then Press Enter"},
     {&pressEnterHint, "Press Enter to Go On"},
     {&pauseHint, "Enter, Space or Esc Resume"},
+    {&highScoresHint, "Enter or Esc Go Back"},
 };
 
 // The overlay's lines, top to bottom, under its title.
@@ -144,6 +146,14 @@ void drawPauseHint() {
     if (rendered(pauseHint)) {
         showCentred(pauseHint, kPauseHintY);
     }
+}
+
+void drawHighScoresHint() {
+    if (!rendered(highScoresHint)) {
+        return;
+    }
+    applySurface(static_cast<Sint16>(kHintRight - highScoresHint->w),
+                 static_cast<Sint16>(kHintBottom - highScoresHint->h), highScoresHint, nullptr);
 }
 
 // The keys that keep working under the overlay, and do not close it: the window's own, and the

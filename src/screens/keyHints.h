@@ -18,6 +18,8 @@ void drawModeChoiceHint();
 void drawGameOverHint(bool nameWanted);
 // Under "PAUSE": the keys that resume; the button below is the way to the menu.
 void drawPauseHint();
+// The high-score table's foot: the keys that go back to the menu.
+void drawHighScoresHint();
 
 extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/assets.h"
+#include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
 #include "scores/settingsFile.h"
@@ -21,10 +22,12 @@ static constexpr int kNoticeBorder = 2;
 static constexpr int kNoticePoints = 20;
 static constexpr Uint8 kPageRed = 255, kPageGreen = 250, kPageBlue = 230;
 
-// "SOUND OFF", "SOUND ON", then "VOLUME 1/5" to "VOLUME 5/5".
+// "SOUND OFF", "SOUND ON", then "VOLUME 1/5" to "VOLUME 5/5", and the answer of a run started
+// without sound.
 static constexpr int kSoundOffNotice = 0;
 static constexpr int kSoundOnNotice = 1;
-static constexpr int kNoticeCount = 2 + kLoudestStep;
+static constexpr int kOffForRunNotice = 2 + kLoudestStep;
+static constexpr int kNoticeCount = kOffForRunNotice + 1;
 static SDL_Surface* notices[kNoticeCount] = {};
 
 static int noticeShown = -1; // the notice on the screen, or -1
@@ -36,6 +39,9 @@ static std::string noticeText(int notice) {
     }
     if (notice == kSoundOnNotice) {
         return "SOUND ON";
+    }
+    if (notice == kOffForRunNotice) {
+        return "NO SOUND THIS RUN (--nosound)";
     }
     return "VOLUME " + std::to_string(notice - kSoundOnNotice) + "/" + std::to_string(kLoudestStep);
 }
@@ -82,9 +88,25 @@ static int levelNotice() {
     return soundLevel.muted ? kSoundOffNotice : kSoundOnNotice + soundLevel.step;
 }
 
+static bool isSoundKey(SDLKey key) {
+    return key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS || key == SDLK_PLUS ||
+           key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+}
+
+// A run without a sound device cannot be made to sound: the keys say so and change nothing, so
+// the player's own level is kept for the next run.
+static bool answerRunWithoutSound() {
+    noticeShown = kOffForRunNotice;
+    noticeShownSince = gameTicks();
+    return true;
+}
+
 bool takeSoundKey() {
     if (event.type != SDL_KEYDOWN || onNameEntry()) {
         return false;
+    }
+    if (soundOffForRun() && isSoundKey(event.key.keysym.sym)) {
+        return answerRunWithoutSound();
     }
     switch (event.key.keysym.sym) {
     case SDLK_m:

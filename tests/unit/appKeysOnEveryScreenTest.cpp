@@ -21,6 +21,7 @@
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
+#include "screens/soundKeys.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -139,7 +140,8 @@ bool soundOff(const Shell&) {
 const Key kEnter = {SDLK_RETURN, '\r'}, kSpace = {SDLK_SPACE, ' '}, kEsc = {SDLK_ESCAPE, 27},
           kUp = {SDLK_UP, 0}, kDown = {SDLK_DOWN, 0}, kRight = {SDLK_RIGHT, 0},
           kTab = {SDLK_TAB, '\t'}, kH = {SDLK_h, 'h'}, kM = {SDLK_m, 'm'},
-          kMinus = {SDLK_MINUS, '-'}, kF1 = {SDLK_F1, 0}, kKeypadEnter = {SDLK_KP_ENTER, '\r'};
+          kMinus = {SDLK_MINUS, '-'}, kF1 = {SDLK_F1, 0}, kKeypadEnter = {SDLK_KP_ENTER, '\r'},
+          kBackspace = {SDLK_BACKSPACE, '\b'};
 
 const KeyCase kKeyCases[] = {
     {Screen::Menu, {kEnter}, STATE_MENU, "START pressed: the 1P/2P choice", modeChoiceShown},
@@ -232,7 +234,10 @@ const KeyCase kKeyCases[] = {
      "a step quieter",
      [](const Shell&) { return soundLevel.step == kLoudestStep - 1; }},
     {Screen::HighScores, {kEnter}, STATE_MENU, "back to START and EXIT", startExitShown},
-    {Screen::HighScores, {kEsc}, STATE_HIGH_SCORES, "only Enter or a click goes back", nullptr},
+    {Screen::HighScores, {kEsc}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kBackspace}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kSpace}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kH, kDown}, STATE_HIGH_SCORES, "other keys change nothing", nullptr},
     {Screen::HighScores, {kM}, STATE_HIGH_SCORES, "the sound off", soundOff},
     {Screen::NameEntry,
      {kM, kMinus},
@@ -445,6 +450,27 @@ TEST_F(GameKeys, ThePointerIsHiddenInPlayAndShownOnEveryOtherScreen) {
 }
 
 // M, - and + change what the mixer plays at, and the change shows for a moment.
+// A run started with --nosound has no sound to turn on: the sound keys say so, and keep the
+// player's own level for the next run.
+TEST_F(GameKeys, WithoutSoundTheSoundKeysSaySoAndChangeNothing) {
+    options.noSound = true;
+    TearDown();
+    SetUp();
+    options.noSound = false;
+    passes(1);
+    for (Key key : {kM, kMinus, Key{SDLK_KP_PLUS, 0}}) {
+        press(key);
+        EXPECT_FALSE(soundLevel.muted);
+        EXPECT_EQ(soundLevel.step, kLoudestStep);
+        EXPECT_EQ(soundNotice().shown, 2 + kLoudestStep) << "the notice after the volume's";
+    }
+    EXPECT_EQ(dir.read("settings.txt"), "") << "nothing to keep";
+    TearDown();
+    SetUp();
+    press(kM);
+    EXPECT_TRUE(soundLevel.muted) << "the next run's M mutes again";
+}
+
 TEST_F(GameKeys, MuteAndTheVolumeStepsReachTheMixerAndShowBriefly) {
     passes(1);
     press(kMinus);
