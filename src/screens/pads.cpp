@@ -1,6 +1,7 @@
 // The gamepads: opening them, their layouts by name, the dead zone, and the joystick events.
 #include "screens/pads.h"
 
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 
@@ -17,27 +18,16 @@ static constexpr PadLayout kDefaultLayout = {0, 1, 9, kNoDpadButtons};
 static constexpr PadLayout kStandardLayout = {0, 1, 9, 12};
 static constexpr int kStandardButtons = 16;
 
-struct NamedLayout {
-    const char* namePart; // a piece of the name SDL reports for the pad
-    PadLayout layout;
-};
-
-// The common pads whose Start is not the default's button 9: the Xbox family (and pads that
-// pose as one) have no second pair of shoulder buttons before it.
-static const NamedLayout kNamedLayouts[] = {
-    {"STANDARD GAMEPAD", kStandardLayout}, // Chromium names a pad it maps to the standard layout
-    {"Xbox", {0, 1, 7, kNoDpadButtons}},
-    {"X-Box", {0, 1, 7, kNoDpadButtons}},
-    {"XInput", {0, 1, 7, kNoDpadButtons}},
-};
+// Chromium names a pad it maps to the standard layout so.
+static constexpr const char* kStandardName = "STANDARD GAMEPAD";
 
 PadLayout padLayoutFor(const char* name, int buttons, int hats) {
-    if (name != nullptr) {
-        for (const NamedLayout& named : kNamedLayouts) {
-            if (std::strstr(name, named.namePart) != nullptr) {
-                return named.layout;
-            }
-        }
+    if (name != nullptr && std::strstr(name, kStandardName) != nullptr) {
+        return kStandardLayout;
+    }
+    PadLayout known = kDefaultLayout;
+    if (knownPadLayout(PadSignature{name, buttons, hats}, &known)) {
+        return known;
     }
     if (hats == 0 && buttons >= kStandardButtons) {
         return kStandardLayout;
@@ -109,7 +99,7 @@ static bool isOpen(int index) {
 }
 
 static void followNewPad(int index, SDL_Joystick* device, const PadLayout& layout) {
-    pads[padCount] = Pad{index, device, layout, SDL_HAT_CENTERED, {}, {}};
+    pads[padCount] = Pad{index, device, layout, SDL_HAT_CENTERED, 0, 0, {}, {}};
     ++padCount;
 }
 
@@ -184,17 +174,29 @@ static int padFor(int which) {
     return -1;
 }
 
+HeldKeys stickDirections(Sint16 x, Sint16 y) {
+    // sin 22.5 degrees: a direction counts once the push leans past the middle between it and
+    // the diagonal.
+    static constexpr double kLeanPastMiddle = 0.38268343236508978;
+    double length = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    if (length <= kStickDeadZone) {
+        return HeldKeys{false, false, false, false};
+    }
+    double lean = length * kLeanPastMiddle;
+    return HeldKeys{y<-lean, y> lean, x<-lean, x> lean};
+}
+
 // The left stick is the first two axes: x, then y growing downwards.
 static void moveStick(Pad& pad) {
     static constexpr Uint8 kStickX = 0, kStickY = 1;
-    Sint16 value = event.jaxis.value;
     if (event.jaxis.axis == kStickX) {
-        pad.stick.left = value < -kStickDeadZone;
-        pad.stick.right = value > kStickDeadZone;
+        pad.stickX = event.jaxis.value;
     } else if (event.jaxis.axis == kStickY) {
-        pad.stick.up = value < -kStickDeadZone;
-        pad.stick.down = value > kStickDeadZone;
+        pad.stickY = event.jaxis.value;
+    } else {
+        return;
     }
+    pad.stick = stickDirections(pad.stickX, pad.stickY);
 }
 
 static PadButton buttonOf(const Pad& pad, int button) {

@@ -92,9 +92,26 @@ TEST(PadLayouts, ComeFromTheNameTableOrTheBrowsersStandardOrTheDefault) {
         int hats;
         PadLayout layout;
     };
+    // Under SDL 2's HIDAPI drivers (sdl12-compat): A B X Y, Back, Guide, Start, ..., the d-pad.
+    constexpr PadLayout kHidapiPad = {0, 1, 6, 11};
     const Case cases[] = {
         {"Microsoft X-Box 360 pad", 11, 1, kXboxPad},
+        {"Xbox 360 Controller", 11, 1, kXboxPad}, // SDL 2's name for the same pad
+        {"Microsoft X-Box One pad", 11, 1, kXboxPad},
+        {"Xbox One Controller", 16, 0, kHidapiPad},
         {"Xbox Wireless Controller", 11, 1, kXboxPad},
+        {"Xbox Wireless Controller", 16, 1, {0, 1, 11, -1}}, // over Bluetooth, with gaps
+        {"PS4 Controller", 16, 0, kHidapiPad},
+        {"PS4 Controller", 13, 1, kHatPad},
+        {"Sony Computer Entertainment Wireless Controller", 14, 1, {1, 2, 9, -1}},
+        {"Sony Interactive Entertainment DualSense Wireless Controller", 13, 1, kHatPad},
+        {"PS5 Controller", 17, 0, kHidapiPad},
+        {"Nintendo Switch Pro Controller", 14, 1, {0, 1, 10, -1}},
+        {"Nintendo Switch Pro Controller", 16, 0, {1, 0, 6, 11}},
+        {"8BitDo SN30 Pro+", 16, 1, {1, 0, 11, -1}},
+        {"8Bitdo SF30 Pro", 15, 1, {1, 0, 11, -1}},
+        {"8BitDo SN30 Pro+ (X-input)", 11, 1, kHatPad}, // a count of buttons the table lacks
+        {"Logitech Gamepad F310", 11, 1, kXboxPad},
         {"Sony Interactive Entertainment Wireless Controller", 13, 1, kHatPad},
         {"Xbox 360 Controller (XInput STANDARD GAMEPAD)", 17, 0, kBrowserPad},
         {"054c-09cc-Wireless Controller", 17, 0, kBrowserPad}, // a standard pad Firefox names
@@ -109,6 +126,35 @@ TEST(PadLayouts, ComeFromTheNameTableOrTheBrowsersStandardOrTheDefault) {
         EXPECT_EQ(got.east, c.layout.east);
         EXPECT_EQ(got.start, c.layout.start);
         EXPECT_EQ(got.dpadFirst, c.layout.dpadFirst);
+    }
+}
+
+// The dead zone is round and the eight directions equally wide, wherever the stick stands.
+TEST(PadStick, ARoundDeadZoneAndEightEqualDirections) {
+    struct Case {
+        const char* what;
+        Sint16 x, y;
+        HeldKeys held; // up, down, left, right
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, {false, false, false, false}},
+        {"on the zone's edge", 0, kStickDeadZone, {false, false, false, false}},
+        {"just past it", kStickDeadZone + 1, 0, {false, false, false, true}},
+        {"a small diagonal, past the edge only together", 6000, 6000, {false, true, false, true}},
+        {"a small diagonal inside the zone", 5600, -5600, {false, false, false, false}},
+        {"full tilt 20 degrees right of up", 11207, -30791, {true, false, false, false}},
+        {"full tilt 20 degrees left of up", -11207, -30791, {true, false, false, false}},
+        {"full tilt 30 degrees right of up", 16384, -28378, {true, false, false, true}},
+        {"the corner", -32768, 32767, {false, true, true, false}},
+        {"full tilt left", -32768, 0, {false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldKeys got = stickDirections(c.x, c.y);
+        EXPECT_EQ(got.up, c.held.up);
+        EXPECT_EQ(got.down, c.held.down);
+        EXPECT_EQ(got.left, c.held.left);
+        EXPECT_EQ(got.right, c.held.right);
     }
 }
 
