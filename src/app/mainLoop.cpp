@@ -31,6 +31,7 @@
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/padControl.h"
+#include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
@@ -335,6 +336,7 @@ PassResult runMainLoopPass(Shell& shell) {
     }
     drawControls();
     drawSoundNotice();
+    drawPadNotice();
     showFrame(shell.display);
     if (!shell.display.videoOk) {
         return PassResult::Failed;
@@ -356,6 +358,7 @@ void shutDown(Shell& shell) {
     closePads();
     freeKeyHints();
     freeSoundNotices();
+    freePadNotice();
     freeMenuButtons();
     freePauseScreen();
     // The obstacles (the menu's decorations too) draw from a sheet freed below; the run they flew

@@ -3,12 +3,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
 
 #include "play/gameState.h"
+#include "system/padDevices.h"
 
 Pad pads[kMostPads] = {};
 int padCount = 0;
+int padsOpened = 0;
 
 static constexpr int kNoDpadButtons = -1;
 // Every pad the Linux drivers give the face buttons in the evdev order: south, east, then the
@@ -40,24 +41,8 @@ PadLayout padLayoutFor(const char* name, int buttons, int hats) {
     return layout;
 }
 
-// How many joystick devices the system shows now, or -1 where it cannot say: SDL 1.2 reports no
-// pad pulled out, but the kernel's joystick nodes go with the pad.
-static int countJoystickNodes() {
-    DIR* dir = opendir("/dev/input");
-    if (dir == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (const dirent* entry = readdir(dir)) {
-        count += std::strncmp(entry->d_name, "js", 2) == 0 ? 1 : 0;
-    }
-    closedir(dir);
-    return count;
-}
-
-static int nodesAtOpening = -1;
-
-// A browser's SDL forgets a pad's buttons once the pad has gone; the classic library keeps them.
+// A pad pulled out is judged by its own device alone, so the other player keeps theirs. A
+// browser's SDL forgets a pad's buttons once the pad has gone; the classic library keeps them.
 static bool deviceStillThere(const Pad& pad) {
     if (pad.device == nullptr) {
         return true;
@@ -65,8 +50,7 @@ static bool deviceStillThere(const Pad& pad) {
     if (!SDL_JoystickOpened(pad.index) || SDL_JoystickNumButtons(pad.device) <= 0) {
         return false;
     }
-    int nodes = nodesAtOpening < 0 ? -1 : countJoystickNodes();
-    return nodes < 0 || nodes >= nodesAtOpening;
+    return padDeviceThere(pad.index);
 }
 
 static PadPresence padPresence = deviceStillThere;
@@ -99,8 +83,9 @@ static bool isOpen(int index) {
 }
 
 static void followNewPad(int index, SDL_Joystick* device, const PadLayout& layout) {
-    pads[padCount] = Pad{index, device, layout, SDL_HAT_CENTERED, 0, 0, {}, {}};
+    pads[padCount] = Pad{index, padsOpened, device, layout, SDL_HAT_CENTERED, 0, 0, {}, {}};
     ++padCount;
+    ++padsOpened;
 }
 
 void addPad(int index, const PadLayout& layout) {
@@ -108,6 +93,9 @@ void addPad(int index, const PadLayout& layout) {
         followNewPad(index, nullptr, layout);
     }
 }
+
+// How many pads the system showed at the last opening or look (-1 where it cannot say).
+static int padsSeen = -1;
 
 void openNewPads() {
     int seen = SDL_NumJoysticks();
@@ -118,13 +106,20 @@ void openNewPads() {
         // A browser counts empty places among its pads: opening one of those gives nothing.
         SDL_Joystick* device = SDL_JoystickOpen(index);
         if (device != nullptr) {
+            markPadDevice(index, SDL_JoystickName(index));
             followNewPad(index, device,
                          padLayoutFor(SDL_JoystickName(index), SDL_JoystickNumButtons(device),
                                       SDL_JoystickNumHats(device)));
         }
     }
-    // Counted only for pads that may go: the menu looks for new pads every second.
-    nodesAtOpening = padCount > 0 ? countJoystickNodes() : -1;
+    padsSeen = padDevicesSeen();
+}
+
+bool morePadsPluggedIn() {
+    int seen = padDevicesSeen();
+    bool more = seen > padsSeen && padsSeen >= 0;
+    padsSeen = seen;
+    return more;
 }
 
 int openPads() {
@@ -139,6 +134,8 @@ void closePads() {
         }
     }
     padCount = 0;
+    padsOpened = 0;
+    forgetPadDevices();
 }
 
 void reopenPads() {

@@ -16,6 +16,7 @@ constexpr Sint16 kStickDeadZone = 8000;
 // A pad as the game follows it: the directions held by its hat, its stick and its d-pad buttons.
 struct Pad {
     int index;            // SDL's number for the pad, as its events carry it
+    int place;            // its place among the pads as they were opened (0 the first)
     SDL_Joystick* device; // null for a pad a test stands in
     PadLayout layout;
     Uint8 hat;             // SDL_HAT_* bits
@@ -37,6 +38,8 @@ struct PadChange {
 
 extern Pad pads[kMostPads]; // the open pads, the first padCount of them
 extern int padCount;        // how many are open
+// How many were open after the last opening: a pad pulled out leaves the others their places.
+extern int padsOpened;
 
 // The layout for a pad of this name with so many buttons and hats: a browser's standard pad, else
 // from the table of common pads, else the browser's standard layout for a pad without a hat, else
@@ -49,6 +52,9 @@ int openPads();
 void reopenPads();
 // Opens pads that appeared since (a browser shows a pad only once a button is pressed on it).
 void openNewPads();
+// Whether the system shows more pads than at the last opening or the last call (never where it
+// cannot say: a browser shows new pads to SDL itself).
+bool morePadsPluggedIn();
 // Closes every pad; the subsystem stays up.
 void closePads();
 // A pad followed without a device, as the tests stand one in.

@@ -137,7 +137,7 @@ SoundNotice soundNotice() {
     return SoundNotice{noticeShown, noticeShownSince};
 }
 
-static void drawPage(const SDL_Surface* text, Sint16 x, Sint16 y) {
+void drawNoticePage(const SDL_Surface* text, Sint16 x, Sint16 y) {
     const int edge = kNoticePadding + kNoticeBorder;
     SDL_Rect border = {static_cast<Sint16>(x - edge), static_cast<Sint16>(y - edge),
                        static_cast<Uint16>(text->w + 2 * edge),
@@ -166,6 +166,6 @@ void drawSoundNotice() {
     }
     Sint16 x = centredX(text->w);
     Sint16 y = static_cast<Sint16>(kNoticeMiddleY - text->h / 2);
-    drawPage(text, x, y);
+    drawNoticePage(text, x, y);
     applySurface(x, y, text, nullptr);
 }

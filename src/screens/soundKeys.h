@@ -22,5 +22,7 @@ struct SoundNotice {
     Uint32 since;
 };
 SoundNotice soundNotice();
+// The small page a notice's text at (x, y) stands on, drawn before the text.
+void drawNoticePage(const SDL_Surface* text, Sint16 x, Sint16 y);
 // Releases the notices at the end of the game.
 void freeSoundNotices();

@@ -13,6 +13,7 @@
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/padControl.h"
+#include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "system/clock.h"
 #include "testSupport.h"
@@ -385,6 +386,52 @@ TEST_F(Pads, APadPulledOutMidGamePausesInsteadOfHoldingItsDirection) {
     pass();
     pass();
     EXPECT_EQ(gameState, STATE_PLAY) << "the game resumes and is not paused again";
+}
+
+bool secondPadGone(const Pad& pad) {
+    return pad.index != 1;
+}
+
+// Each pad is judged on its own: the one pulled out pauses the game and goes, the other keeps its
+// player, its Start and what it holds.
+TEST_F(Pads, OnePadPulledOutLeavesTheOtherItsPlayer) {
+    play(2, {kHatPad, kXboxPad});
+    pushHat(0, SDL_HAT_RIGHT);
+    pushHat(1, SDL_HAT_UP);
+    pass();
+    ASSERT_EQ(player1.xVel, 15);
+    ASSERT_EQ(player2.yVel, -15);
+    setPadPresence(secondPadGone);
+    pass();
+    EXPECT_EQ(gameState, STATE_PAUSE);
+    ASSERT_EQ(padCount, 1);
+    EXPECT_EQ(pads[0].index, 0) << "the first pad stays";
+    pressButton(0, kHatPad.start);
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY) << "its Start resumes";
+    EXPECT_EQ(player1.xVel, 15) << "and it flies player 1 still, not player 2";
+    EXPECT_EQ(player2.yVel, 0);
+    pushHat(0, SDL_HAT_DOWN);
+    pass();
+    EXPECT_EQ(player1.yVel, 15);
+    EXPECT_EQ(player2.yVel, 0);
+}
+
+// A pad found is named for a moment over the menu; a name of any length stays one short line.
+TEST_F(Pads, APadFoundIsNamedForAMoment) {
+    pass();
+    std::vector<Uint32> without = testing_support::screenPixels();
+    notePadFound("Xbox 360 Controller");
+    EXPECT_STREQ(padNoticeText(), "PAD FOUND: Xbox 360 Controller");
+    pass();
+    EXPECT_NE(testing_support::screenPixels(), without) << "the notice is drawn";
+    ManualClock::advance(kPadNoticeMs);
+    pass();
+    EXPECT_STREQ(padNoticeText(), "");
+    notePadFound(std::string(200, 'x').c_str());
+    EXPECT_EQ(std::string(padNoticeText()), "PAD FOUND: " + std::string(40, 'x') + "...");
+    notePadFound(nullptr);
+    EXPECT_STREQ(padNoticeText(), "PAD FOUND: a gamepad");
 }
 
 TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
