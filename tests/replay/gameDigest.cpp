@@ -351,10 +351,13 @@ const std::vector<NotState>& notState() {
         {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
                       "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
-        {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
+        {"offForRun", "whether the command line asked for no sound at all: the replay gives none"},
+        {"menuHint modeChoiceHint typeNameHint pressEnterHint pauseHint highScoresHint "
+         "controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
-        {"pads padCount nodesAtOpening padPresence",
-         "the gamepads: the replay plays without one, and its digests stay those of the keyboard"},
+        {"pads padCount padsOpened padsSeen padPresence marks notice noticeText",
+         "the gamepads, their devices and the notice naming one found: the replay plays without "
+         "one, and its digests stay those of the keyboard"},
         {"padNameCursor padSpelled lastState lastLook",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
