@@ -18,6 +18,7 @@
 #include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
@@ -26,6 +27,7 @@
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsScreen.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
@@ -113,6 +115,8 @@ static void showFirstFrame() {
 
 // The player's own level from the settings file; --mute silences this run without changing it.
 static void loadSound() {
+    keepMoreSettings(
+        MoreSettings{startReadingBindings, readBindingLine, keepReadBindings, bindingsText});
     loadSettings();
     if (options.muted) {
         soundLevel.muted = true;
@@ -256,7 +260,7 @@ static void handleEvent(Shell& shell) {
     }
     notePointerEvent();
     // The sound keys and the controls overlay answer on every screen, before the screen.
-    if (takeSoundKey() || takeControlsEvent()) {
+    if (takeControlsScreenEvent() || takeSoundKey() || takeControlsEvent()) {
         return;
     }
     currentScreen().handle(shell);
@@ -335,6 +339,7 @@ PassResult runMainLoopPass(Shell& shell) {
         notePlayScene(soundNoticeShown());
     }
     drawControls();
+    drawControlsScreen();
     drawSoundNotice();
     drawPadNotice();
     showFrame(shell.display);

@@ -81,17 +81,21 @@ static void togglePause() {
     }
 }
 
-static bool isPauseKey(const KeyBinding& binding) {
-    return binding.pause != SDLK_UNKNOWN &&
-           (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-           event.key.keysym.sym == binding.pause;
+// Player 1's Esc pauses whatever pause key the player has set: it is the way back everywhere.
+static bool isPauseKey(int slot, const KeyBinding& binding) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return false;
+    }
+    SDLKey key = event.key.keysym.sym;
+    return (binding.pause != SDLK_UNKNOWN && key == binding.pause) ||
+           (slot == 0 && key == SDLK_ESCAPE);
 }
 
 // The pause key's release lets go of nothing: it is no direction, and the press that resumed the
 // game has just taken up the directions still held.
 void handlePlayerKey(int slot) {
     const PlayerSlot& own = playerSlots[slot];
-    if (isPauseKey(own.keys)) {
+    if (isPauseKey(slot, own.keys)) {
         if (event.type == SDL_KEYDOWN) {
             togglePause();
         }

@@ -3,15 +3,15 @@
 
 #include "media/assets.h"
 #include "play/collision.h"
+#include "play/keyBindings.h"
 #include "system/window.h"
 
 static constexpr int kHeartSpacing = 40;
+static_assert(kBoundPlayers == kMaxPlayers, "every player has keys of its own");
 
 const PlayerSlot playerSlots[kMaxPlayers] = {
-    {player1, timer1, hitTime1, player1Picture,
-     KeyBinding{SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE}, HeartRow{0, kHeartSpacing},
+    {player1, timer1, hitTime1, player1Picture, keyBindings[0], HeartRow{0, kHeartSpacing},
      SCORE_LEFT_NEAR, SCORE_LEFT_FAR},
-    {player2, timer2, hitTime2, player2Picture,
-     KeyBinding{SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_UNKNOWN},
+    {player2, timer2, hitTime2, player2Picture, keyBindings[1],
      HeartRow{kScreenWidth - kHeartSpacing, -kHeartSpacing}, SCORE_RIGHT_NEAR, SCORE_RIGHT_FAR},
 };

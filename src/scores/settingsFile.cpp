@@ -26,6 +26,12 @@ static bool readNumber(const std::string& text, int low, int high, int* value) {
     return true;
 }
 
+static MoreSettings more = {nullptr, nullptr, nullptr, nullptr};
+
+void keepMoreSettings(const MoreSettings& settings) {
+    more = settings;
+}
+
 static bool readLine(const std::string& line, SoundLevel* level) {
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
@@ -42,11 +48,14 @@ static bool readLine(const std::string& line, SoundLevel* level) {
         level->step = number;
         return true;
     }
-    return false;
+    return more.read != nullptr && more.read(key, value);
 }
 
 bool readSettings(const std::string& text, SoundLevel* level, std::string* why) {
     SoundLevel read = kDefaultSoundLevel;
+    if (more.begin != nullptr) {
+        more.begin();
+    }
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -69,7 +78,7 @@ bool readSettings(const std::string& text, SoundLevel* level, std::string* why) 
 
 std::string settingsText(const SoundLevel& level) {
     return std::string(kMutedKey) + "=" + (level.muted ? "1" : "0") + "\n" + kVolumeKey + "=" +
-           std::to_string(level.step) + "\n";
+           std::to_string(level.step) + "\n" + (more.text != nullptr ? more.text() : "");
 }
 
 void loadSettings(const char* path) {
@@ -84,8 +93,12 @@ void loadSettings(const char* path) {
     }
     SoundLevel read = kDefaultSoundLevel;
     if (why.empty() && readSettings(file.bytes, &read, &why)) {
-        soundLevel = read;
-        return;
+        if (more.keep == nullptr || more.keep()) {
+            soundLevel = read;
+            return;
+        }
+        why = "two players share a key, or a player has a key no player may take; the keys stay "
+              "at their defaults too";
     }
     std::fprintf(stderr, "nubelora: %s: %s; the sound plays at its defaults\n", path, why.c_str());
 }

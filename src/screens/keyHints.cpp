@@ -6,9 +6,11 @@
 
 #include "media/assets.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/player.h"
 #include "screens/button.h"
 #include "screens/centring.h"
+#include "screens/controlsScreen.h"
 #include "screens/pauseScreen.h"
 #include "system/window.h"
 
@@ -36,19 +38,55 @@ struct Hint {
 };
 
 static const Hint kHints[] = {
-    {&menuHint, "F1 Show Keys    H High Scores"},
+    {&menuHint, "F1 Keys   C Controls   H Scores"},
     {&modeChoiceHint, "Esc or Right Click Go Back"},
     {&typeNameHint, "Type Your Name, then Press Enter"},
     {&pressEnterHint, "Press Enter to Go On"},
-    {&pauseHint, "Enter, Space or Esc Resume"},
     {&highScoresHint, "Enter or Esc Go Back"},
 };
 
-// The overlay's lines, top to bottom, under its title.
+// The keys a player flies with, as set: the arrows and W A S D by their usual names.
+static std::string flightKeys(int player) {
+    const KeyBinding& keys = keyBindings[player];
+    const KeyBinding& usual = kDefaultBindings[player];
+    if (player == 0 && keys.up == usual.up && keys.down == usual.down && keys.left == usual.left &&
+        keys.right == usual.right) {
+        return "the arrow keys";
+    }
+    return keyLabel(keys.up) + " " + keyLabel(keys.left) + " " + keyLabel(keys.down) + " " +
+           keyLabel(keys.right);
+}
+
+// Player 1's own pause key where it is set to another than Esc, which always pauses; "" if not.
+static std::string ownPauseKey() {
+    SDLKey own = keyBindings[0].pause;
+    return own == SDLK_ESCAPE || own == SDLK_UNKNOWN ? "" : keyLabel(own);
+}
+
+// The lines that name the keys as the players have set them.
+static std::string setLine(int line) {
+    std::string own = ownPauseKey();
+    switch (line) {
+    case 0:
+        return "Player 1 flies with " + flightKeys(0);
+    case 1:
+        return "Player 2 flies with " + flightKeys(1);
+    case 2:
+        return (own.empty() ? "Esc" : "Esc or " + own) + "  Pause and resume the game";
+    default:
+        return own.empty() ? "Enter, Space or Esc Resume"
+                           : "Enter, Space, Esc or " + own + " Resume";
+    }
+}
+static constexpr int kSetControlLines = 3; // the overlay's first lines
+static constexpr int kPauseHintLine = 3;
+
+// The overlay's lines, top to bottom, under its title; the first ones name the keys as set.
 static const char* const kControlLines[] = {
-    "Player 1 flies with the arrow keys",
-    "Player 2 flies with W A S D",
-    "Esc  Pause and resume the game",
+    "",
+    "",
+    "",
+    "C  Change the keys and pads",
     "Arrows or Tab  Choose a button",
     "Enter or Space  Press it     Esc  Go back",
     "M  Sound on/off      - and +  Volume",
@@ -65,7 +103,7 @@ static constexpr Uint16 kPanelW = 520, kPanelH = 400;
 static constexpr int kPanelBorder = 3;
 static constexpr Sint16 kTitleY = 52;
 static constexpr int kFirstLineY = 108;
-static constexpr int kLineHeight = 31;
+static constexpr int kLineHeight = 29;
 static constexpr Sint16 kLinesX = 84;
 static constexpr Uint8 kPanelRed = 255, kPanelGreen = 250, kPanelBlue = 230; // a page of paper
 
@@ -76,6 +114,11 @@ static bool failed(const char* text) {
 }
 
 static bool renderLines(TTF_Font* small) {
+    std::string pauseText = setLine(kPauseHintLine);
+    pauseHint = TTF_RenderText_Solid(small, pauseText.c_str(), textColor);
+    if (pauseHint == nullptr) {
+        return failed("the pause's hint");
+    }
     for (const Hint& hint : kHints) {
         *hint.handle = TTF_RenderText_Solid(small, hint.text, textColor);
         if (*hint.handle == nullptr) {
@@ -83,7 +126,8 @@ static bool renderLines(TTF_Font* small) {
         }
     }
     for (int i = 0; i < kControlLineCount; ++i) {
-        controlLines[i] = TTF_RenderText_Solid(small, kControlLines[i], textColor);
+        std::string text = i < kSetControlLines ? setLine(i) : kControlLines[i];
+        controlLines[i] = TTF_RenderText_Solid(small, text.c_str(), textColor);
         if (controlLines[i] == nullptr) {
             return failed(kControlLines[i]);
         }
@@ -103,6 +147,8 @@ bool renderKeyHints() {
 }
 
 void freeKeyHints() {
+    SDL_FreeSurface(pauseHint);
+    pauseHint = nullptr;
     for (const Hint& hint : kHints) {
         SDL_FreeSurface(*hint.handle);
         *hint.handle = nullptr;
@@ -113,6 +159,14 @@ void freeKeyHints() {
     }
     SDL_FreeSurface(controlsTitle);
     controlsTitle = nullptr;
+}
+
+void refreshKeyHints() {
+    if (controlsTitle == nullptr) {
+        return; // never rendered: a test's screens without start-up
+    }
+    freeKeyHints();
+    renderKeyHints();
 }
 
 // A screen drawn before the hints are rendered (a test's, a benchmark's) shows none.
@@ -181,13 +235,27 @@ static bool isF1() {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
 }
 
+static bool isKey(SDLKey key) {
+    return event.type == SDL_KEYDOWN && event.key.keysym.sym == key;
+}
+
 bool takeControlsEvent() {
     if (!controlsShown) {
         if (isF1() && gameState != STATE_QUIT) {
             openControls();
             return true;
         }
+        // On the menu C opens the Controls screen; elsewhere it is a letter or a player's key.
+        if (isKey(SDLK_c) && gameState == STATE_MENU) {
+            openControlsScreen();
+            return true;
+        }
         return false;
+    }
+    if (isKey(SDLK_c)) {
+        closeControls();
+        openControlsScreen(); // the game is paused already: F1 paused it
+        return true;
     }
     if (event.type == SDL_KEYDOWN && !passesUnderOverlay(event.key.keysym.sym)) {
         closeControls();

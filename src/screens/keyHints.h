@@ -9,6 +9,8 @@
 bool renderKeyHints();
 // Releases them at the end of the game.
 void freeKeyHints();
+// Renders them again once the players' keys have changed: the hints name the keys as set.
+void refreshKeyHints();
 
 // The menu's foot, right of the fullscreen hint: F1 for the keys, H for the table.
 void drawMenuKeyHints();
@@ -24,7 +26,8 @@ void drawHighScoresHint();
 extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
 
 // F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
-// a key or a click closes it and does nothing else. True when the event was taken here.
+// C goes on to the Controls screen, and any other key or a click closes it and does nothing else.
+// On the menu C opens the Controls screen. True when the event was taken here.
 bool takeControlsEvent();
 // Over the frame just drawn, while the overlay is shown.
 void drawControls();

@@ -8,6 +8,7 @@
 
 #include "media/assets.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
@@ -36,6 +37,24 @@ int padPlayer(int pad, int openPads, int players) {
         return 1;
     }
     return pad < kMaxPlayers ? pad : -1;
+}
+
+// A pad a player has chosen flies that player. With no pad chosen the pads go by padPlayer's
+// rule; once one player has chosen, the pads nobody chose fly the player who chose none.
+static int chosenPadPlayer(int place) {
+    int players = std::min(playerCount(), kBoundPlayers);
+    int unchosen = -1;
+    for (int player = 0; player < players; ++player) {
+        if (padChoice[player] == place) {
+            return player;
+        }
+        if (padChoice[player] == kAnyPad && unchosen < 0) {
+            unchosen = player;
+        }
+    }
+    bool noneChosen =
+        players > 0 && padChoice[0] == kAnyPad && (players == 1 || padChoice[1] == kAnyPad);
+    return noneChosen ? padPlayer(place, padsOpened, playerCount()) : unchosen;
 }
 
 static int letterIndex(char c) {
@@ -125,7 +144,7 @@ static SDLKey arrowFor(PadStep step) {
 static HeldKeys heldForPlayer(int slot) {
     HeldKeys held{false, false, false, false};
     for (int i = 0; i < padCount; ++i) {
-        if (padPlayer(pads[i].place, padsOpened, playerCount()) == slot) {
+        if (chosenPadPlayer(pads[i].place) == slot) {
             HeldKeys pad = padDirections(pads[i]);
             held = HeldKeys{held.up || pad.up, held.down || pad.down, held.left || pad.left,
                             held.right || pad.right};

@@ -7,6 +7,7 @@
 #include "media/captions.h"
 #include "media/clips.h"
 #include "media/sound.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/playerSlots.h"
@@ -116,7 +117,11 @@ static bool resumesPlay() {
     if (event.type != SDL_KEYDOWN) {
         return false;
     }
-    switch (event.key.keysym.sym) {
+    SDLKey key = event.key.keysym.sym;
+    if (key == keyBindings[0].pause) {
+        return true; // player 1's own pause key, as Esc
+    }
+    switch (key) {
     case SDLK_ESCAPE:
         return true;
     case SDLK_RETURN:

@@ -351,6 +351,10 @@ const std::vector<NotState>& notState() {
         {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
                       "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
+        {"more", "the settings file's hooks for the keys, set once at start-up"},
+        {"keyBindings padChoice draft draftPads controlsLook message",
+         "the players' keys and pads as set, and the Controls screen: the replay plays with the "
+         "defaults and never opens that screen"},
         {"offForRun", "whether the command line asked for no sound at all: the replay gives none"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint pauseHint highScoresHint "
          "controlsTitle controlLines notices",

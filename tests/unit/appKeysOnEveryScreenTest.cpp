@@ -12,11 +12,13 @@
 #include "media/clips.h"
 #include "media/volume.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
@@ -53,6 +55,8 @@ class GameKeys : public testing_support::StartedGameTest {
         StartedGameTest::TearDown();
         // The next case starts as a fresh run of the game would.
         controlsShown = false;
+        controlsLook = ControlsLook{false, 0, false};
+        resetBindings();
         soundLevel = kDefaultSoundLevel;
         forgetFocus();
         for (Button* button : {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton}) {
@@ -141,7 +145,7 @@ const Key kEnter = {SDLK_RETURN, '\r'}, kSpace = {SDLK_SPACE, ' '}, kEsc = {SDLK
           kUp = {SDLK_UP, 0}, kDown = {SDLK_DOWN, 0}, kRight = {SDLK_RIGHT, 0},
           kTab = {SDLK_TAB, '\t'}, kH = {SDLK_h, 'h'}, kM = {SDLK_m, 'm'},
           kMinus = {SDLK_MINUS, '-'}, kF1 = {SDLK_F1, 0}, kKeypadEnter = {SDLK_KP_ENTER, '\r'},
-          kBackspace = {SDLK_BACKSPACE, '\b'};
+          kBackspace = {SDLK_BACKSPACE, '\b'}, kC = {SDLK_c, 'c'}, kW = {SDLK_w, 'w'};
 
 const KeyCase kKeyCases[] = {
     {Screen::Menu, {kEnter}, STATE_MENU, "START pressed: the 1P/2P choice", modeChoiceShown},
@@ -171,6 +175,50 @@ const KeyCase kKeyCases[] = {
      STATE_MENU,
      "the controls shown",
      [](const Shell&) { return controlsShown; }},
+    {Screen::Menu,
+     {kC},
+     STATE_MENU,
+     "the Controls screen",
+     [](const Shell&) { return controlsLook.shown && controlsLook.row == kRowPlayer1Up; }},
+    {Screen::Menu,
+     {kC, kEsc, kEnter},
+     STATE_MENU,
+     "Esc closes it, and Enter presses START again",
+     [](const Shell& shell) { return !controlsLook.shown && modeChoiceShown(shell); }},
+    {Screen::Menu,
+     {kF1, kC},
+     STATE_MENU,
+     "the Controls screen from the keys overlay",
+     [](const Shell&) { return controlsLook.shown && !controlsShown; }},
+    {Screen::Menu,
+     {kC, kEnter, kW},
+     STATE_MENU,
+     "W stays player 2's",
+     [](const Shell&) {
+         return keyBindings[0].up == SDLK_UP &&
+                std::string(controlsMessage()).find("other player") != std::string::npos;
+     }},
+    {Screen::Menu,
+     {kC, kEnter, kM},
+     STATE_MENU,
+     "M keeps the sound's work, and mutes nothing",
+     [](const Shell&) { return keyBindings[0].up == SDLK_UP && !soundLevel.muted; }},
+    {Screen::Menu,
+     {kC, kEnter, kEsc},
+     STATE_MENU,
+     "Esc keeps the old key and the screen open",
+     [](const Shell&) { return keyBindings[0].up == SDLK_UP && controlsLook.shown; }},
+    {Screen::Menu,
+     {kC, kUp, kUp, kUp, kUp, kEnter, kEnter, kDown, kEnter, kEnter},
+     STATE_MENU,
+     "player 1 on the second pad; player 2 steps past it back to any",
+     [](const Shell&) { return padChoice[0] == 1 && padChoice[1] == kAnyPad; }},
+    {Screen::Play, {kC}, STATE_PLAY, "C is no key in play", nullptr},
+    {Screen::Play,
+     {kF1, kC},
+     STATE_PAUSE,
+     "the Controls screen over the pause",
+     [](const Shell&) { return controlsLook.shown; }},
     {Screen::Menu,
      {kF1, kEnter},
      STATE_MENU,
@@ -430,6 +478,59 @@ TEST_F(GameKeys, HeldKeysFlyOnAfterThePause) {
         EXPECT_EQ(player1.xVel, 0) << "a key's release lets go of that key";
         EXPECT_EQ(player2.xVel, 15);
     }
+}
+
+// Keys set on the Controls screen fly at once and are kept; the old ones fly no more, the hints
+// name the new ones, and the defaults come back in one row.
+TEST_F(GameKeys, KeysSetOnTheControlsScreenFlyAndAreKept) {
+    passes(1);
+    press(kC);
+    press(kEnter); // player 1's Up
+    press({SDLK_i, 'i'});
+    EXPECT_EQ(keyBindings[0].up, SDLK_i);
+    press(kDown); // player 1's Down, then the pause key
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    ASSERT_EQ(controlsLook.row, kRowPause);
+    press(kEnter);
+    press({SDLK_p, 'p'});
+    press(kEsc);
+    ASSERT_FALSE(controlsLook.shown);
+    std::string kept = dir.read("settings.txt");
+    EXPECT_NE(kept.find("player1.up=105\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("player1.pause=112\n"), std::string::npos) << kept;
+
+    press(kEnter);
+    press(kEnter); // a one-player game
+    ASSERT_EQ(gameState, STATE_PLAY);
+    pushKey(SDL_KEYDOWN, SDLK_i);
+    passes(1);
+    EXPECT_EQ(player1.yVel, -15) << "I flies up";
+    pushKey(SDL_KEYUP, SDLK_i);
+    pushKey(SDL_KEYDOWN, SDLK_UP);
+    passes(1);
+    EXPECT_EQ(player1.yVel, 0) << "Up no longer does";
+    pushKey(SDL_KEYUP, SDLK_UP);
+    press({SDLK_p, 'p'});
+    EXPECT_EQ(gameState, STATE_PAUSE) << "P pauses";
+    press({SDLK_p, 'p'});
+    EXPECT_EQ(gameState, STATE_PLAY) << "and resumes";
+    press(kEsc);
+    EXPECT_EQ(gameState, STATE_PAUSE) << "Esc still pauses";
+
+    // Back on the menu, the defaults in one row: the last but one.
+    press(kDown);
+    press(kEnter);
+    ASSERT_EQ(gameState, STATE_MENU);
+    press(kC);
+    press(kUp);
+    press(kUp);
+    ASSERT_EQ(controlsLook.row, kRowDefaults);
+    press(kEnter);
+    EXPECT_EQ(keyBindings[0].up, SDLK_UP);
+    EXPECT_EQ(keyBindings[0].pause, SDLK_ESCAPE);
+    EXPECT_EQ(dir.read("settings.txt"), "muted=0\nvolume=5\n") << "the defaults need no lines";
 }
 
 TEST_F(GameKeys, ThePointerIsHiddenInPlayAndShownOnEveryOtherScreen) {

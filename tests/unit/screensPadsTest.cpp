@@ -7,6 +7,7 @@
 
 #include "app/mainLoop.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "scores/highScoreTable.h"
@@ -326,6 +327,41 @@ TEST_F(Pads, DirectionsFlyAsTheKeysDoPastTheDeadZone) {
         clearGameMode();
         gameState = STATE_MENU;
     }
+}
+
+// A pad chosen on the Controls screen flies its player; the pads nobody chose fly the player who
+// chose none.
+TEST_F(Pads, APadChosenFliesItsPlayer) {
+    struct Case {
+        const char* what;
+        int players;
+        int choice1, choice2;
+        int x1, x2; // velocities in steps of 15, with pad 1 held right and pad 2 left
+    };
+    const Case cases[] = {
+        {"no choice: the first pad player 1", 2, kAnyPad, kAnyPad, 1, -1},
+        {"player 1 on the second pad", 2, 1, kAnyPad, -1, 1},
+        {"both chose, the other way round", 2, 1, 0, -1, 1},
+        {"both on the second pad: the first flies nobody", 2, 1, 1, -1, 0},
+        {"one player on the second pad", 1, 1, kAnyPad, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closePads();
+        releaseKeys(player1);
+        releaseKeys(player2);
+        padChoice[0] = c.choice1;
+        padChoice[1] = c.choice2;
+        play(c.players, {kHatPad, kHatPad});
+        pushHat(0, SDL_HAT_RIGHT);
+        pushHat(1, SDL_HAT_LEFT);
+        pass();
+        EXPECT_EQ(player1.xVel, 15 * c.x1);
+        EXPECT_EQ(player2.xVel, 15 * c.x2);
+        clearGameMode();
+        gameState = STATE_MENU;
+    }
+    resetBindings();
 }
 
 TEST_F(Pads, TheKeyboardFliesBesideThePad) {
