@@ -150,23 +150,30 @@ static void takeKey(SDLKey key) {
     }
 }
 
+// The window's key and the sound's work on the page as everywhere, unless a key is awaited: the
+// sound's keys are then refused as a player's (bindKey says why).
+static bool passesUnderPage(SDLKey key) {
+    return key == SDLK_F11 || key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS ||
+           key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+}
+
 bool takeControlsScreenEvent() {
     if (!controlsLook.shown) {
         return false;
     }
     if (event.type == SDL_KEYDOWN) {
-        if (event.key.keysym.sym == SDLK_F11 && !controlsLook.waitingForKey) {
-            return false; // the window's own key
+        if (passesUnderPage(event.key.keysym.sym) && !controlsLook.waitingForKey) {
+            return false;
         }
         takeKey(event.key.keysym.sym);
         return true;
     }
-    // Clicks and key releases reach nothing under the page.
+    // The pointer, its clicks and the keys' releases reach nothing under the page.
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         leftPressState = kNoPressState;
         return true;
     }
-    return event.type == SDL_KEYUP;
+    return event.type == SDL_KEYUP || event.type == SDL_MOUSEMOTION;
 }
 
 static std::string padLabel(int choice) {

@@ -33,7 +33,8 @@ extern ControlsLook controlsLook;
 
 // Opens the screen on its first row.
 void openControlsScreen();
-// While the screen is open it takes every key and click (true); F11 alone passes on. Up and down
+// While the screen is open it takes every key and click (true); F11 and the sound's keys pass on,
+// except while a new key is awaited. Up and down
 // choose a row, Enter or Space acts on it, Esc closes (or, while a key is awaited, keeps the old).
 bool takeControlsScreenEvent();
 // Over the frame just drawn, while the screen is open.
