@@ -5,6 +5,8 @@
 
 # The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
 # -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
+# (-Oz or -Os would make it a quarter smaller, but the replay in the browser no longer runs to
+# its end built so.)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2")
 add_link_options(-O2)
@@ -18,24 +20,26 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 
 # The sounds and the song are fetched by the page once the menu is drawn (index.html names them
 # too): the menu needs none of them, and a browser plays nothing before the player's first key.
-# The pictures the menu's first frame does not draw come the same way, first (START waits for them).
 set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
-  interface_sound3.wav ouch.wav ambience.ogg menu_background.png character.png character1.png
-  heart.png coin.png ourface.png)
+  interface_sound3.wav ouch.wav ambience.ogg)
 set(LATE_EXCLUDES)
 foreach(file ${LATE_FILES})
   list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
 endforeach()
 
-# STB_IMAGE decodes the PNGs as they load; the built-in SDL 1.2 needs no download, where the
-# ports would. The game starts once the page has registered the font (INVOKE_RUN=0). The .data
-# file holds data/ as the game reads it, but for the late files; the table lives in IndexedDB.
-set(GAME_LINK_OPTIONS -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+# The pictures travel as lossless WebP files of their own (web/pictures.py), which the browser
+# decodes: the page hands the game each decoded picture under its PNG's name, and the .data file
+# holds no picture. The built-in SDL 1.2 needs no download, where the ports would. The game starts
+# once the page has registered the font and decoded the menu's pictures (INVOKE_RUN=0). The .data
+# file holds the rest of data/ as the game reads it, but for the late files; the table lives in
+# IndexedDB.
+set(GAME_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,addRunDependency,removeRunDependency"
   -lidbfs.js "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
-  "SHELL:--exclude-file '*/high_score.txt*'" ${LATE_EXCLUDES})
+  "SHELL:--exclude-file '*/high_score.txt*'" "SHELL:--exclude-file '*.png'" ${LATE_EXCLUDES})
 
-# One game page in a folder: the game as nubelora.js, the page, the late files and the icons.
+# One game page in a folder: the game as nubelora.js, the page, the pictures, the late files and the
+# icons.
 function(add_game_page target folder)
   add_executable(${target} ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${ARGN})
   target_link_libraries(${target} PRIVATE nubelora_game)
@@ -53,11 +57,19 @@ function(add_game_page target folder)
       COMMAND ${CMAKE_COMMAND} -E copy ${DATA_DIR}/${file} ${folder}/${file}
       DEPENDS ${DATA_DIR}/.stamp VERBATIM)
   endforeach()
+  set(pictures)
+  foreach(picture background buttonSheet character character1 coin heart menu_background object
+      ourface title)
+    list(APPEND pictures ${folder}/${picture}.webp)
+  endforeach()
+  add_custom_command(OUTPUT ${pictures}
+    COMMAND /usr/bin/python3 ${WEB_DIR}/pictures.py ${DATA_DIR} ${folder}
+    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/pictures.py VERBATIM)
   set(icons ${folder}/favicon.png ${folder}/icon-192.png ${folder}/icon-512.png)
   add_custom_command(OUTPUT ${icons}
     COMMAND /usr/bin/python3 ${WEB_DIR}/icons.py ${DATA_DIR}/icon.bmp ${folder}
     DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/icons.py VERBATIM)
-  add_custom_target(${target}_files DEPENDS ${outputs} ${icons})
+  add_custom_target(${target}_files DEPENDS ${outputs} ${pictures} ${icons})
   add_dependencies(${target} ${target}_files)
 endfunction()
 

@@ -65,20 +65,26 @@ def main():
 
     with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)
+    icons = [icon["src"] for icon in manifest["icons"]]
     for icon in manifest["icons"]:
         icon["src"] = names[icon["src"]]
     write(os.path.join(dist, MANIFEST), json.dumps(manifest, indent=2) + "\n")
 
     with open(os.path.join(args.page, PAGE), encoding="utf-8") as f:
         page = f.read()
+    sizes = {name: os.path.getsize(os.path.join(args.page, name)) for name in names}
     page = fill(page, "{/*FILES*/}", json.dumps(names), PAGE)
+    page = fill(page, "{/*SIZES*/}", json.dumps(sizes), PAGE)
     page = fill(page, "const OFFLINE = false;", "const OFFLINE = true;", PAGE)
     page = fill(page, 'href="favicon.png"', f'href="{names["favicon.png"]}"', PAGE)
+    page = fill(page, 'href="nubelora.js"', f'href="{names["nubelora.js"]}"', PAGE)
     write(os.path.join(dist, PAGE), page)
 
-    # The build's name is the hash of everything in it: any change makes a new worker.
+    # The build's name is the hash of everything in it: any change makes a new worker. The worker
+    # keeps the page, the manifest and the icons at once; the page hands it each other file as it
+    # comes.
     everything = hashlib.sha256(page.encode() + "".join(sorted(names.values())).encode())
-    kept = ["./", PAGE, MANIFEST] + sorted(names.values())
+    kept = ["./", PAGE, MANIFEST] + sorted({names[icon] for icon in icons + ["favicon.png"]})
     with open(os.path.join(HERE, WORKER), encoding="utf-8") as f:
         worker = f.read()
     worker = fill(worker, "/*BUILD*/", everything.hexdigest()[:HASH_DIGITS], WORKER)

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The browser build's cost, beside floor pages making the same canvas updates in plain JS.
 
-Prints: what a player downloads (gzip), the first frame after navigation, CPU of Chromium's
-processes at the menu and in two-player play held at a speed level, each beside its floor and
-in rounds (medians, lowest and highest), and the frame rate and longest gap between frames over
-a minute of that play. A measurement, not a test: figures go to docs/performance.md. Each
+Prints: what a player downloads (gzip), the first frame after navigation (over this machine's
+loopback, and over a 1.6 Mbit/s link with 562.5 ms round trips from a host that gzips and from
+one that does not), the CPU of the page's renderer process at the menu and in two-player play
+held at a speed level, each beside its floor's renderer in the same round (and Chromium's whole
+process tree beside it), in rounds (medians, lowest and highest), and the frame rate and
+longest gap between frames over a minute of that play. A measurement, not a test: figures go to docs/performance.md. Each
 figure is judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not
 met.
 
@@ -42,30 +44,59 @@ FRAMES_UNDER_WAY = ("window.Module && Module.frameTimes && Module.frameTimes.len
 # A held game's field fills within seconds; one that never does is no measurement.
 FIELD_FILL_SECONDS = 60
 GOALS = ("web.download_mb", "web.first_frame_ms", "web.menu_cpu", "web.play_cpu",
-         "web.play_cpu_menu_floor", "web.frame_rate", "web.longest_gap_ms")
+         "web.play_cpu_menu_floor", "web.frame_rate", "web.longest_gap_ms",
+         "web.slow_first_frame_ms", "web.plain_first_frame_ms")
+# DevTools' "Fast 3G", as the browser tests load the page over it (web/tests/webTests.py).
+SLOW_LINK = {"offline": False, "latency": 562.5, "downloadThroughput": 1.6e6 / 8 * 0.9,
+             "uploadThroughput": 750e3 / 8 * 0.9}
 
 
-def tree_cpu_seconds(root_pid):
-    """User and system time of a process and all its descendants, in seconds."""
-    total = 0.0
+def process_tree(root_pid):
+    """A process and all its descendants."""
+    found = []
     pending = [root_pid]
     while pending:
         pid = pending.pop()
         try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                pending += [int(p) for p in f.read().split()]
+            found.append(pid)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return found
+
+
+def is_renderer(pid):
+    """Chromium's renderer processes: the pages' own (the page's script, its canvas, its layout)."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return b"--type=renderer" in f.read()
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+def cpu_seconds(pids):
+    """User and system time of the processes, every thread included, in seconds."""
+    total = 0.0
+    for pid in pids:
+        try:
             with open(f"/proc/{pid}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             total += (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-            with open(f"/proc/{pid}/task/{pid}/children") as f:
-                pending += [int(p) for p in f.read().split()]
         except (FileNotFoundError, ProcessLookupError):
             continue
     return total
 
 
 def cpu_share(browser, seconds):
-    before = tree_cpu_seconds(browser.process.pid)
+    """The renderers' share of a core over the seconds (a tab that stays on about:blank idles in
+    its own and adds nothing), and the whole process tree's."""
+    tree = process_tree(browser.process.pid)
+    renderers = [pid for pid in tree if is_renderer(pid)]
+    before = cpu_seconds(renderers), cpu_seconds(tree)
     time.sleep(seconds)
-    return (tree_cpu_seconds(browser.process.pid) - before) / seconds * 100
+    after = cpu_seconds(renderers), cpu_seconds(tree)
+    return tuple((a - b) / seconds * 100 for a, b in zip(after, before))
 
 
 def gaps(times):
@@ -73,10 +104,10 @@ def gaps(times):
     return len(steps) / ((times[-1] - times[0]) / 1000), max(steps)
 
 
-def serve(directory):
-    """A local server of one directory, and its address."""
+def serve(directory, plain=False):
+    """A local server of one directory, and its address; plain, it compresses nothing."""
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "web", "serve.py"),
-                               "--dir", directory, "--port", "0"],
+                               "--dir", directory, "--port", "0"] + (["--plain"] if plain else []),
                               stdout=subprocess.PIPE, text=True)
     return server, server.stdout.readline().split()[-1]
 
@@ -132,6 +163,19 @@ def held_play(address, level, seconds, frame_seconds):
         return share, (page.evaluate(f"Module.frameTimes.slice({start})"), full)
 
 
+def slow_first_frame(address):
+    """The first frame over the slow link from an empty cache, in ms after navigation."""
+    with devtools.Chromium() as browser:
+        page = browser.new_page()
+        page.send("Network.enable")
+        page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        page.send("Network.emulateNetworkConditions", SLOW_LINK)
+        page.navigate(address)
+        page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 0",
+                      timeout=120, poll=0.05)
+        return page.evaluate("Module.frameTimes[0]")
+
+
 def spread(values, unit=""):
     return (f"{statistics.median(values):.2f}{unit} "
             f"({min(values):.2f}-{max(values):.2f})")
@@ -155,8 +199,11 @@ def main():
           f"({judged(judge, 'web.download_mb', transferred / 1e6)})")
     place_floor(args.data, args.measure_build)
     game_server, game = serve(args.build)
+    plain_server, plain = serve(args.build, plain=True)
     measure_server, measured = serve(args.measure_build)
-    figures = {"menu floor": [], "menu": [], "play floor": [], "play": [], "first frame": []}
+    figures = {"menu floor": [], "menu": [], "play floor": [], "play": [], "first frame": [],
+               "slow first frame": [], "plain first frame": []}
+    trees = {"menu floor": [], "menu": [], "play floor": [], "play": []}
     frames = []
     try:
         for round_ in range(args.rounds):
@@ -165,7 +212,9 @@ def main():
                      ("play floor", lambda: floor_cpu(
                          measured + f"floor/?players=2&level={args.level}", args.seconds)),
                      ("play", lambda: held_play(measured, args.level, args.seconds,
-                                                0 if frames else args.play_seconds))]
+                                                0 if frames else args.play_seconds)),
+                     ("slow first frame", lambda: slow_first_frame(game)),
+                     ("plain first frame", lambda: slow_first_frame(plain))]
             # Each round starts with the next step, so neither the game nor a floor always
             # runs first (a cold cache, a core woken from sleep fall on each in turn).
             order = goals.rotated(steps, round_)
@@ -177,13 +226,20 @@ def main():
                 elif name == "play":
                     value, timed = value
                     frames = frames or timed
+                if name in trees:
+                    value, tree = value
+                    trees[name].append(tree)
                 figures[name].append(value)
             print(f"round {round_ + 1} ({', '.join(name for name, _ in order)}): menu "
                   f"{figures['menu'][-1]:.1f} % / floor {figures['menu floor'][-1]:.1f} %, "
                   f"two players at level {args.level} {figures['play'][-1]:.1f} % / play floor "
-                  f"{figures['play floor'][-1]:.1f} %", flush=True)
+                  f"{figures['play floor'][-1]:.1f} % (renderers; whole trees: menu "
+                  f"{trees['menu'][-1]:.1f} / {trees['menu floor'][-1]:.1f} %, play "
+                  f"{trees['play'][-1]:.1f} / {trees['play floor'][-1]:.1f} %); first frame over "
+                  f"the slow link {figures['slow first frame'][-1]:.0f} ms, from a host without "
+                  f"compression {figures['plain first frame'][-1]:.0f} ms", flush=True)
     finally:
-        for server in (game_server, measure_server):
+        for server in (game_server, plain_server, measure_server):
             server.terminate()
             server.wait()
     report(judge, figures, frames, args)
@@ -199,10 +255,15 @@ def report(judge, figures, frames, args):
     median = lambda a, b: statistics.median(ratio(a, b))  # noqa: E731
     print(f"first frame: {spread(figures['first frame'], ' ms')} after navigation "
           f"({judged(judge, 'web.first_frame_ms', statistics.median(figures['first frame']))})")
-    print(f"CPU at the menu: game {spread(figures['menu'], ' %')}, floor "
+    for key, name in (("web.slow_first_frame_ms", "slow first frame"),
+                      ("web.plain_first_frame_ms", "plain first frame")):
+        print(f"{name} (1.6 Mbit/s, 562.5 ms round trips, empty cache): "
+              f"{spread(figures[name], ' ms')} after navigation "
+              f"({judged(judge, key, statistics.median(figures[name]))})")
+    print(f"CPU at the menu (the page's renderer): game {spread(figures['menu'], ' %')}, floor "
           f"{spread(figures['menu floor'], ' %')}, ratio {spread(ratio('menu', 'menu floor'))} "
           f"({judged(judge, 'web.menu_cpu', median('menu', 'menu floor'))})")
-    print(f"CPU, two players at level {args.level}, field full: game "
+    print(f"CPU, two players at level {args.level}, field full (the renderer): game "
           f"{spread(figures['play'], ' %')}, play floor {spread(figures['play floor'], ' %')}, "
           f"ratio {spread(ratio('play', 'play floor'))} "
           f"({judged(judge, 'web.play_cpu', median('play', 'play floor'))}); against the menu "

@@ -1,6 +1,7 @@
 // Nubelora's service worker: keeps one build's files so the game starts without a network.
-// web/dist.py fills in the build's name and its files; a new build is a new worker, which fetches
-// its files on the next visit with a network and drops the old build's.
+// web/dist.py fills in the build's name and the files kept at once (the page, its manifest and
+// icons); the page hands over every other file as soon as it has come, so a visit that left early
+// keeps what it had. A new build is a new worker, which drops the old build's files.
 "use strict";
 const BUILD = "/*BUILD*/";
 const FILES = [/*FILES*/];
@@ -18,14 +19,38 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
+const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
+
+// A file of this build the page has: fetched again only where the cache lacks it, which the
+// browser's own cache answers (the hashed names are kept for a year).
+function keep(cache, url) {
+  const path = new URL(url).pathname;
+  if (new URL(url).origin !== self.location.origin || !HASHED.test(path)) {
+    return Promise.resolve();
+  }
+  return cache.match(url).then((kept) => kept || cache.add(url)).catch(() => {});
+}
+
+self.addEventListener("message", (event) => {
+  const urls = (event.data && event.data.keep) || [];
+  event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls.map((u) => keep(cache, u)))));
+});
+
 // The page (and its manifest) asks the network first, so a new build is seen at once; the hashed
-// files never change under their names and come from the cache whenever it holds them.
+// files never change under their names and come from the cache whenever it holds them, and are
+// kept when they come from the network.
 function fromNetworkFirst(request) {
   return fetch(request).catch(() => caches.match(request, {ignoreSearch: true}));
 }
 
 function fromCacheFirst(request) {
-  return caches.match(request).then((kept) => kept || fetch(request));
+  return caches.match(request).then((kept) => kept || fetch(request).then((reply) => {
+    if (reply.ok) {
+      const copy = reply.clone();
+      caches.open(CACHE).then((cache) => cache.put(request, copy));
+    }
+    return reply;
+  }));
 }
 
 self.addEventListener("fetch", (event) => {
@@ -33,6 +58,6 @@ self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET" || url.origin !== self.location.origin) {
     return;
   }
-  const hashed = /\.[0-9a-f]{12}\.[a-z0-9]+$/.test(url.pathname);
+  const hashed = HASHED.test(url.pathname);
   event.respondWith(hashed ? fromCacheFirst(event.request) : fromNetworkFirst(event.request));
 });

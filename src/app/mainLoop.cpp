@@ -32,6 +32,7 @@
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
+#include "screens/menuNotes.h"
 #include "screens/padControl.h"
 #include "screens/padNotice.h"
 #include "screens/pads.h"
@@ -199,6 +200,7 @@ static void leaveToMenu() {
     saveHighScores();
     exitButton.clicked = 0;
     gameState = STATE_MENU;
+    showMenuNote(MenuNote::ExitStaysHere);
     screenShown("exit");
 }
 

@@ -12,6 +12,7 @@
 #include "screens/centring.h"
 #include "screens/controlsScreen.h"
 #include "screens/pauseScreen.h"
+#include "system/platform.h"
 #include "system/window.h"
 
 static constexpr int kHintPoints = 20; // as the fullscreen hint
@@ -32,17 +33,20 @@ static SDL_Surface* pauseHint = nullptr;
 static SDL_Surface* highScoresHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
+// Each hint as the keyboard's player reads it, and as a player with only a touch screen does: the
+// page's Scores button sends H, its name field's Go is Enter.
 struct Hint {
     SDL_Surface** handle;
     const char* text;
+    const char* touchText;
 };
 
 static const Hint kHints[] = {
-    {&menuHint, "F1 Keys   C Controls   H Scores"},
-    {&modeChoiceHint, "Esc or Right Click Go Back"},
-    {&typeNameHint, "Type Your Name, then Press Enter"},
-    {&pressEnterHint, "Press Enter to Go On"},
-    {&highScoresHint, "Enter or Esc Go Back"},
+    {&menuHint, "F1 Keys   C Controls   H Scores", "Tap Scores: High Scores"},
+    {&modeChoiceHint, "Esc or Right Click Go Back", "Tap 1P to Play"},
+    {&typeNameHint, "Type Your Name, then Press Enter", "Type Your Name, then Tap Go"},
+    {&pressEnterHint, "Press Enter to Go On", "Tap Go on the Keyboard to Go On"},
+    {&highScoresHint, "Enter or Esc Go Back", "Tap to Go Back"},
 };
 
 // The keys a player flies with, as set: the arrows and W A S D by their usual names.
@@ -114,15 +118,18 @@ static bool failed(const char* text) {
 }
 
 static bool renderLines(TTF_Font* small) {
-    std::string pauseText = setLine(kPauseHintLine);
+    bool touch = playedByTouch();
+    // The page's pause button (II) resumes as Esc does.
+    std::string pauseText = touch ? "Tap II to Resume" : setLine(kPauseHintLine);
     pauseHint = TTF_RenderText_Solid(small, pauseText.c_str(), textColor);
     if (pauseHint == nullptr) {
         return failed("the pause's hint");
     }
     for (const Hint& hint : kHints) {
-        *hint.handle = TTF_RenderText_Solid(small, hint.text, textColor);
+        const char* text = touch ? hint.touchText : hint.text;
+        *hint.handle = TTF_RenderText_Solid(small, text, textColor);
         if (*hint.handle == nullptr) {
-            return failed(hint.text);
+            return failed(text);
         }
     }
     for (int i = 0; i < kControlLineCount; ++i) {

@@ -13,6 +13,8 @@
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
+#include "screens/menuNotes.h"
+#include "screens/pads.h"
 #include "system/platform.h"
 #include "system/window.h"
 
@@ -41,28 +43,50 @@ static bool modeChosen() {
     return onePlayerButton.clicked != 0 || twoPlayerButton.clicked != 0;
 }
 
+// In a browser the game's and the table's pictures may still be on their way: a game or the table
+// asked for meanwhile waits for them, with a sign that it is coming, and is not forgotten.
+static bool picturesMissing() {
+    return picturesComeLater() && !allPicturesLoaded();
+}
+
+static bool tableWaits = false; // H was pressed before the table's picture came
+
+static void openTable() {
+    playClickSound();
+    gameState = STATE_HIGH_SCORES;
+    startButton.clicked =
+        0; // back from the table, the menu opens on START and EXIT as after a game
+}
+
 // H shows the table without a game played first; Enter or a click there comes back.
 static bool showsTable() {
     if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_h) {
         return false;
     }
-    playClickSound();
-    gameState = STATE_HIGH_SCORES;
-    startButton.clicked =
-        0; // back from the table, the menu opens on START and EXIT as after a game
+    if (picturesMissing()) {
+        tableWaits = true;
+        showMenuNote(MenuNote::GameComing);
+    } else {
+        openTable();
+    }
     return true;
 }
 
-void handleMenuEvent() {
-    // In a browser the game's and the table's pictures may still be on their way: until then the
-    // menu leaves only EXIT and the decorations to the player.
-    if (picturesComeLater() && !allPicturesLoaded()) {
-        exitButton.handleEvent();
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_d) {
-            decorationsOn = decorationsOn != 0 ? 0 : 1;
-        }
+// The table asked for before its picture came opens once the pictures are in, unless a game
+// asked for too has started first.
+static void openWaitingTable() {
+    if (gameState != STATE_MENU) {
+        tableWaits = false;
         return;
     }
+    if (tableWaits && !picturesMissing()) {
+        tableWaits = false;
+        endMenuNote(MenuNote::GameComing);
+        openTable();
+    }
+}
+
+void handleMenuEvent() {
     if (takeFocusEvent() || showsTable()) {
         return;
     }
@@ -124,13 +148,35 @@ static void showStartExitView() {
     onePlayerButton.clicked = 0;
     twoPlayerButton.clicked = 0;
     clearGameMode();
+    // Back from the mode choice, no game is on its way any more (the table may be).
+    if (!tableWaits) {
+        endMenuNote(MenuNote::GameComing);
+    }
     onePlayerButton.hovered = 0;
     twoPlayerButton.hovered = 0;
+}
+
+// One thumb cannot fly two heroes: on a touch screen alone, 2P wants a keyboard or two pads.
+static bool twoPlayersRefused() {
+    if (twoPlayerButton.clicked == 0 || !playedByTouch() || padCount >= kMostPads) {
+        return false;
+    }
+    twoPlayerButton.clicked = 0;
+    showMenuNote(MenuNote::TwoPlayersNeedKeys);
+    return true;
 }
 
 // The clicked flag of 1P or 2P stays set for the whole game; START's is cleared, so the menu opens
 // on START and EXIT when the game is over.
 static void startChosenGame() {
+    if (!modeChosen() || twoPlayersRefused()) {
+        return;
+    }
+    if (picturesMissing()) {
+        showMenuNote(MenuNote::GameComing);
+        return;
+    }
+    endMenuNote(MenuNote::GameComing);
     if (onePlayerButton.clicked != 0) {
         startOnePlayerGame();
     } else if (twoPlayerButton.clicked != 0) {
@@ -182,6 +228,8 @@ void menuFrame() {
     } else {
         showModeChoice();
     }
+    drawMenuNote();
+    openWaitingTable();
     if (exitButton.clicked != 0) {
         gameState = STATE_QUIT;
     }
@@ -192,4 +240,6 @@ void freeMenuButtons() {
     exitButton.destroy();
     onePlayerButton.destroy();
     twoPlayerButton.destroy();
+    freeMenuNotes();
+    tableWaits = false;
 }

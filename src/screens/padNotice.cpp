@@ -9,8 +9,9 @@
 #include "screens/soundKeys.h"
 #include "system/clock.h"
 
-static constexpr int kNoticePoints = 20;        // as the sound's notice
-static constexpr int kNoticeMiddleY = 415;      // above the menu's foot, clear of EXIT
+static constexpr int kNoticePoints = 20; // as the sound's notice
+// Under the title, clear of the sound's notice and of the menu's notes above its foot.
+static constexpr int kNoticeMiddleY = 178;
 static constexpr std::size_t kLongestName = 40; // a pad's name longer than this is cut
 
 static SDL_Surface* notice = nullptr;

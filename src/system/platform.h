@@ -62,5 +62,9 @@ bool soundMayStart();
 // the music starts once it is there.
 bool songComesLater();
 // Whether the pictures the menu's first frame does not draw may be missing at start-up: a browser
-// fetches them after the first frame, and START and the table wait until they are there.
+// fetches them after the first frame, and a game or the table asked for meanwhile waits until
+// they are there.
 bool picturesComeLater();
+// Whether the player has a touch screen and no keyboard (a phone, a tablet): the hints speak of
+// taps, and two players need two pads. Never on the desktop.
+bool playedByTouch();

@@ -122,3 +122,7 @@ bool songComesLater() {
 bool picturesComeLater() {
     return false;
 }
+
+bool playedByTouch() {
+    return false;
+}

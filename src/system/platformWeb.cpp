@@ -148,8 +148,10 @@ bool pageSwitchesFullscreen() {
            }) != 0;
 }
 
+// A phone has no F11: only the page's button is named there.
 const char* fullscreenHint() {
-    return "F11 or the page's button: fullscreen";
+    return playedByTouch() ? "The page's Fullscreen button: fullscreen"
+                           : "F11 or the page's button: fullscreen";
 }
 
 // The game's page outlives the game (Module.keepsGameAfterExit): a frozen last frame would be all
@@ -189,6 +191,11 @@ bool songComesLater() {
 
 bool picturesComeLater() {
     return true;
+}
+
+// The game's page tells (Module.playedByTouch) before the game starts; the replay's page does not.
+bool playedByTouch() {
+    return EM_ASM_INT({ return Module.playedByTouch ? 1 : 0; }) != 0;
 }
 
 struct PageKey {

@@ -365,6 +365,10 @@ const std::vector<NotState>& notState() {
         {"padNameCursor padSpelled lastState lastLook",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
+        {"noteLines shownNote shownSince tableWaits",
+         "the menu's notes and a table that waits for its picture: only a browser's game page "
+         "shows them (EXIT there, 2P on a phone, a game asked for before its pictures came); at "
+         "rest on the desktop and on the replay's page"},
     };
     return names;
 }

@@ -6,22 +6,31 @@
 2. The sound waits for the first key under the browser's default autoplay policy, and starts then.
 3. A whole game as a desktop player plays it in a 1280 x 960 window: the page, START, 1P, a
    pause, play to game over with keys, a name typed and entered, a reload, the name found again
-   in the table the browser kept, EXIT and back to the menu, Tab leaving the canvas. Each screen
-   is captured and compared with the desktop's capture of it in docs/screenshots. The arrows,
-   Space, PageDown and Esc never scroll the page.
+   in the table the browser kept, EXIT and back to the menu with its answer on the canvas for its
+   whole time, Tab leaving the canvas, Enter and Space on the page's buttons. Each screen is
+   captured and compared with the desktop's capture of it in docs/screenshots. The arrows,
+   Space, PageDown and Esc never scroll the page; the load scores under 0.05 of layout shift and
+   a line that comes late leaves the canvas where it was.
 4. A phone, 390 x 844 and 844 x 390, touch only: the canvas fits, taps land on the buttons, the
-   pause button pauses; in portrait a whole game flown with a finger, the name typed through
+   pause button pauses; on its side 2P says it needs a keyboard and starts nothing, the Scores
+   button opens the table, EXIT's answer shows, no focus frame rings the canvas; in portrait a whole game flown with a finger, the name typed through
    the hidden field and entered with the keyboard's Go.
 5. What the page must say: storage refused, the page opened from disk.
 6. Offline: after one visit the game starts with the server gone and the network off; a new
-   build replaces the kept one on the next visit with a network.
-7. A load over a 1.6 Mbit/s link: the figure for the first frame and what came before it are
-   printed; the WebAssembly and the packed data are asked for beside the script, the song and
-   the pictures the menu does not draw only after the first frame.
+   build replaces the kept one on the next visit with a network; a visit that left before the
+   sounds and the song came starts offline too.
+7. A load over a 1.6 Mbit/s link, from a host that gzips and from one that does not: the figure
+   for the first frame and what came before it are printed; the bar has a value all the way; the
+   WebAssembly, the packed data and the menu's pictures are asked for beside the script, the song
+   and the pictures the menu does not draw only after the first frame; START and 1P clicked at
+   the first frame show that the game is coming and start it when the pictures have come. Every
+   picture the browser decodes from its WebP is its PNG, pixel for pixel.
 8. A whole one-player game played with a gamepad alone: the page's navigator.getGamepads stood in
    by a scripted pad in the browser's standard layout, shown (as browsers do) only once a button
    on it is pressed; the menus, a pause, the flight, the name spelled letter by letter and
    confirmed, and the name found in the table the browser kept.
+9. Hosting: serve.py zips every text reply, saying Vary: Accept-Encoding and Last-Modified, and
+   answers an unchanged page 304; a .wasm sent under another type starts the game all the same.
 Every page test ends with the console empty: no error or warning, ours or the browser's.
 
 The page tests play build-web/dist/, the folder a player downloads.
@@ -37,6 +46,8 @@ import tempfile
 import sys
 import time
 import traceback
+import urllib.error
+import urllib.request
 
 from PIL import Image
 
@@ -87,10 +98,10 @@ def check(condition, message):
         raise Failure(message)
 
 
-def serve(folder, port=0):
+def serve(folder, port=0, plain=False):
     server = subprocess.Popen(
         [sys.executable, os.path.join(ROOT, "web", "serve.py"), "--dir", folder,
-         "--port", str(port)], stdout=subprocess.PIPE, text=True)
+         "--port", str(port)] + (["--plain"] if plain else []), stdout=subprocess.PIPE, text=True)
     line = server.stdout.readline()
     check(line.startswith("Nubelora is at "), "the server did not start: " + line)
     return server, line.split()[-1]
@@ -104,8 +115,8 @@ def stop(server):
 class Served:
     """A folder served for the length of one test."""
 
-    def __init__(self, folder, port=0):
-        self.server, self.address = serve(folder, port)
+    def __init__(self, folder, port=0, plain=False):
+        self.server, self.address = serve(folder, port, plain)
 
     def __enter__(self):
         return self.address
@@ -200,11 +211,35 @@ def open_page(browser, address, size=DESKTOP, before_load=None):
               {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
     if touch:
         page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": LAYOUT_SHIFTS})
     if before_load:
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
     page.navigate(address)
     wait_running(page)
     return page
+
+
+# Chromium's layout-shift score of the load, as a visitor's browser reports it: every shift the
+# player's own input did not cause, summed.
+LAYOUT_SHIFTS = ("window.layoutShift = 0; new PerformanceObserver((list) => { for (const e of "
+                 "list.getEntries()) { if (!e.hadRecentInput) layoutShift += e.value; } })"
+                 ".observe({type: 'layout-shift', buffered: true});")
+MOST_LAYOUT_SHIFT = 0.05
+
+
+def check_steady_page(page, size):
+    """The load moved nothing, and a line that comes late floats: the canvas stays whole."""
+    before = page.canvas_box()
+    page.evaluate("notice('late', 'A line that came late, as a refused storage or lost sound "
+                  "would say it.'); 0")
+    time.sleep(0.3)
+    after = page.canvas_box()
+    shift = page.evaluate("layoutShift")
+    page.evaluate("notice('late', null); 0")
+    check(shift < MOST_LAYOUT_SHIFT, f"the page moved by a layout-shift score of {shift:.3f}")
+    check(after == before, f"a late line moved the canvas from {before} to {after}")
+    check_fits(page, size)
+    print(f"  layout-shift score of the load {shift:.4f}; a late line left the canvas in place")
 
 
 def wait_running(page, timeout=30):
@@ -310,13 +345,40 @@ def wait_kept(page, name):
                   f" }})()", timeout=10)
 
 
+# The menu's notes (EXIT's answer, 2P refused, a game coming) stand on a strip of paper across
+# this row of the canvas, below EXIT.
+NOTE_ROW = 415
+NOTE_PAPER = (255, 250, 230)
+NOTE_SHOWN = ("(() => { const c = document.getElementById('canvas');"
+              f" const d = c.getContext('2d').getImageData(0, {NOTE_ROW}, c.width, 1).data;"
+              " let n = 0; for (let i = 0; i < d.length; i += 4) {"
+              f" if (d[i] === {NOTE_PAPER[0]} && d[i + 1] === {NOTE_PAPER[1]} &&"
+              f" d[i + 2] === {NOTE_PAPER[2]}) n++; }} return n > 100; }})()")
+# The note of EXIT lasts 8 s of the game's time; these frames take at least 5 s of it.
+EXIT_NOTE_FRAMES = 150
+
+
+def check_exit_answer(page, size):
+    """EXIT's answer on the canvas, inside the window, for its whole time, and then gone."""
+    page.wait_for(NOTE_SHOWN, timeout=5)
+    _, top, scale = page.canvas_box()
+    check(top + (NOTE_ROW + 30) * scale <= size[1],
+          f"EXIT's answer stands below the window's {size[1]} CSS pixels")
+    wait_frames(page, EXIT_NOTE_FRAMES)
+    check(page.evaluate(NOTE_SHOWN), "EXIT's answer went before its time")
+    page.wait_for("!" + NOTE_SHOWN, timeout=20)
+    print(f"  EXIT's answer on the canvas at CSS row {top + NOTE_ROW * scale:.0f} of {size[1]},"
+          " for its time")
+
+
 def check_exit_and_back(page, captures):
-    """EXIT leads back to the menu, the table kept, and the game goes on."""
+    """EXIT leads back to the menu, the table kept, says so on the canvas, and the game goes on."""
     before = kept_table(page)
     page.click(*EXIT_AT)
     page.wait_for("document.getElementById('exitNote').textContent.includes('EXIT')", timeout=5)
     wait_frames(page, 10)
     captures.take("menu-after-exit", compare=False)
+    check_exit_answer(page, DESKTOP)
     check(kept_table(page) == before, "EXIT changed the kept table")
     page.click(*START_AT)
     wait_frames(page, 5)
@@ -362,8 +424,32 @@ def run_game(browser, address, shots):
     wait_frames(page, 10)
     check_exit_and_back(page, captures)
     check_tab_leaves(page)
+    check_steady_page(page, DESKTOP)
+    check_button_keys(page)
     check_quiet_console(browser)
     return captures.figures
+
+
+def check_button_keys(page):
+    """Enter and Space both press each of the page's buttons that shows."""
+    presses = page.evaluate(
+        "(() => { window.buttonPresses = {}; const shown = [...document.querySelectorAll("
+        "'button')].filter((b) => b.offsetParent !== null); for (const b of shown) {"
+        " buttonPresses[b.id] = 0; b.addEventListener('click', () => buttonPresses[b.id]++); }"
+        " return shown.map((b) => b.id); })()")
+    check(presses, "the page shows no button")
+    for button in presses:
+        for key in ("Enter", "Space"):
+            page.evaluate(f"document.getElementById('{button}').focus(); 0")
+            page.key(key)
+            if button == "fullscreen":
+                # The page's header stays out of a fullscreen game: back before the next key.
+                page.wait_for("!!document.fullscreenElement", timeout=5)
+                page.evaluate("document.exitFullscreen()", await_promise=True)
+                page.wait_for("!document.fullscreenElement", timeout=5)
+    counts = page.evaluate("buttonPresses")
+    check(all(n == 2 for n in counts.values()), f"Enter and Space did not each press: {counts}")
+    print(f"  Enter and Space pressed {', '.join(presses)}")
 
 
 def run_sound_unlock(browser, address):
@@ -443,6 +529,8 @@ def run_phone(browser, address, shots):
         page.tap(*START_AT)
         wait_frames(page, 5)
         captures.take("menu-choice")
+        if size is PHONE_LANDSCAPE:
+            check_phone_menu(page, size)
         page.tap(*ONE_PLAYER_AT)
         page.wait_for("document.body.classList.contains('playing')", timeout=5)
         check_steering(page)
@@ -469,6 +557,37 @@ def run_phone(browser, address, shots):
         print(f"  a game flown by touch, {TOUCH_NAME} typed through the field and kept")
     check_quiet_console(browser)
     return captures.figures
+
+
+TWO_PLAYERS_AT = (480, 320)
+
+
+def check_phone_menu(page, size):
+    """Touch alone: 2P says it needs keys and starts nothing, the page's Scores button leads to
+    the table and a tap back, EXIT's answer shows in the short window, and no focus frame rings
+    the game."""
+    check(page.evaluate("Module.playedByTouch === true"), "the game was not told of the touch "
+          "screen without a keyboard")
+    outline = page.evaluate("(() => { const c = document.getElementById('canvas'); c.focus();"
+                            " return getComputedStyle(c).outlineStyle; })()")
+    check(outline == "none", f"the focused canvas has a focus frame ({outline}) on a phone")
+    page.tap(*TWO_PLAYERS_AT)
+    page.wait_for(NOTE_SHOWN, timeout=5)
+    wait_frames(page, 10)
+    check(page.evaluate("screenShown") == "menu", "2P started a game on a phone")
+    page.tap_element("#scores")
+    page.wait_for("screenShown === 'high-scores'", timeout=5)
+    wait_frames(page, 20)  # the table takes its click after its first frames
+    page.tap(320, 240)
+    page.wait_for("screenShown === 'menu'", timeout=5)
+    wait_frames(page, 5)
+    page.tap(*EXIT_AT)
+    check_exit_answer(page, size)
+    check_steady_page(page, size)
+    wait_frames(page, 5)
+    page.tap(*START_AT)
+    wait_frames(page, 5)
+    print("  on a phone 2P said it needs a keyboard, Scores opened the table and a tap closed it")
 
 
 def run_notices(browser, address, dist):
@@ -536,6 +655,99 @@ def run_offline(browser, dist):
         check_quiet_console(browser)
 
 
+def run_hosting(browser, dist):
+    """What serve.py sends a host's way: every text reply zipped, with Vary and Last-Modified, an
+    unchanged page answered 304; and a .wasm under the wrong type still starts the game, quietly."""
+    with Served(dist) as address:
+        for path, zipped in (("", True), ("index.html", True), ("sw.js", True),
+                             ("manifest.webmanifest", True)) + tuple(
+                (name, not name.endswith((".webp", ".png", ".mp3", ".ogg")))
+                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "title."))):
+            request = urllib.request.Request(address + path, headers={"Accept-Encoding": "gzip"})
+            with urllib.request.urlopen(request) as reply:
+                headers = reply.headers
+            check((headers.get("Content-Encoding") == "gzip") == zipped,
+                  f"/{path} went out {'un' if zipped else ''}zipped")
+            check(headers.get("Last-Modified"), f"/{path} has no Last-Modified")
+            check(not zipped or "Accept-Encoding" in headers.get("Vary", ""),
+                  f"/{path} is zipped without Vary: Accept-Encoding")
+        with urllib.request.urlopen(address) as reply:
+            modified = reply.headers["Last-Modified"]
+        request = urllib.request.Request(address, headers={"Accept-Encoding": "gzip",
+                                                           "If-Modified-Since": modified})
+        try:
+            urllib.request.urlopen(request)
+            check(False, "an unchanged page was sent again, not answered 304")
+        except urllib.error.HTTPError as answer:
+            check(answer.code == 304, f"an unchanged page was answered {answer.code}")
+        print("  every text reply zipped with Vary and Last-Modified; an unchanged page is a 304")
+        page = browser.new_page()
+        page.send("Log.enable")
+        page.send("Fetch.enable", {"patterns": [{"urlPattern": "*.wasm",
+                                                 "requestStage": "Response"}]})
+        page.navigate(address)
+        deadline = time.monotonic() + 30
+        handled = set()
+        while not page.evaluate("!!(window.Module && Module.frameTimes && "
+                                "Module.frameTimes.length > 5)"):
+            check(time.monotonic() < deadline, "no first frame with the .wasm's type wrong")
+            for event in list(browser.events):
+                if event.get("method") != "Fetch.requestPaused":
+                    continue
+                paused = event["params"]
+                if paused["requestId"] in handled:
+                    continue
+                handled.add(paused["requestId"])
+                headers = [h for h in paused.get("responseHeaders", [])
+                           if h["name"].lower() != "content-type"]
+                headers.append({"name": "Content-Type", "value": "application/octet-stream"})
+                page.send("Fetch.continueResponse", {"requestId": paused["requestId"],
+                                                     "responseCode": paused["responseStatusCode"],
+                                                     "responseHeaders": headers})
+            time.sleep(0.05)
+        check(handled, "the .wasm was never asked for")
+        check_quiet_console(browser)
+        print("  the .wasm sent as application/octet-stream: the game started, the console quiet")
+
+
+# What a visit that left early never had: the sounds and the song (they come last).
+LEFT_BEHIND = ("interface_sound", "ouch.", "ambience.", "background_song.")
+KEPT_FIRST = ("nubelora.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
+              "character.", "character1.", "heart.", "coin.", "ourface.")
+
+
+def run_offline_early(browser, dist):
+    """A visit that left before the sounds and the song had come still starts offline: the
+    worker kept the game and its pictures as they came."""
+    with tempfile.TemporaryDirectory(prefix="nubelora-early-") as scratch:
+        folder = os.path.join(scratch, "dist")
+        shutil.copytree(dist, folder)
+        for name in os.listdir(folder):
+            if name.startswith(LEFT_BEHIND):
+                os.remove(os.path.join(folder, name))
+        with Served(folder) as address:
+            page = open_page(browser, address)
+            kept = ("caches.keys().then((k) => k.length ? caches.open(k[0]).then((c) => c.keys())"
+                    ".then((r) => r.map((q) => q.url.split('/').pop())) : [])")
+            wanted = " && ".join(f"names.some((n) => n.startsWith('{n}'))" for n in KEPT_FIRST)
+            page.wait_for(f"{kept}.then((names) => {wanted})", timeout=30)
+            page.send("Page.close")
+        page = browser.new_page()
+        page.send("Network.enable")
+        page.send("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                        "downloadThroughput": -1,
+                                                        "uploadThroughput": -1})
+        page.navigate(address)
+        wait_running(page)
+        page.click(*START_AT)
+        wait_frames(page, 5)
+        page.click(*ONE_PLAYER_AT)
+        page.wait_for("screenShown === 'play'", timeout=10)
+        check(page.evaluate("!document.getElementById('notice-stopped')"),
+              "offline after an early leave, the page said the game stopped")
+        print("  offline after a visit that left before the sounds: the game started and flies")
+
+
 def mark_new_build(folder):
     page_file = os.path.join(folder, "index.html")
     with open(page_file, encoding="utf-8") as f:
@@ -553,44 +765,116 @@ def mark_new_build(folder):
 
 # The song and the play's pictures (web/index.html's PICTURES), by their names' start and extension.
 LATE_FILES_CHECKED = (("background_song.", "mp3"),
-                      ("menu_background.", "png"), ("character.", "png"),
-                      ("character1.", "png"), ("heart.", "png"), ("coin.", "png"),
-                      ("ourface.", "png"))
+                      ("menu_background.", "webp"), ("character.", "webp"),
+                      ("character1.", "webp"), ("heart.", "webp"), ("coin.", "webp"),
+                      ("ourface.", "webp"))
 # When one of the build's files was asked for or came, by its name's start and extension.
 RESOURCE_TIME = ("performance.getEntriesByType('resource').find((e) => {{ const file = "
                  "e.name.split('/').pop(); return file.startsWith('{name}') && "
                  "file.endsWith('.{ext}'); }}).{key}")
+# The bar as the page shows it: -1 while it has no value (a spinning bar), else its share.
+BAR = "(() => { const p = document.getElementById('progress'); return p ? p.position : null; })()"
 
 
-def run_slow_link(browser, address):
-    """The first frame over 1.6 Mbit/s, from an empty cache; the song only after it."""
+def slow_load(browser, address):
+    """A page over the slow link from an empty cache, up to its first frame; the bar's shares
+    on the way, as they were seen."""
     page = browser.new_page()
     page.send("Log.enable")
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     page.send("Network.emulateNetworkConditions", SLOW_LINK)
     page.navigate(address)
-    page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 0",
-                  timeout=120, poll=0.1)
-    first = page.evaluate("Module.frameTimes[0]")
+    bars = []
+    deadline = time.monotonic() + 120
+    while not page.evaluate("!!(window.Module && Module.frameTimes && Module.frameTimes.length)"):
+        check(time.monotonic() < deadline, "no first frame over the slow link")
+        bar = page.evaluate(BAR)
+        if bar is not None:
+            bars.append(bar)
+        time.sleep(0.05)
+    return page, bars, page.evaluate("Module.frameTimes[0]")
+
+
+def run_slow_link(browser, address):
+    """The first frame over 1.6 Mbit/s from an empty cache, a bar with a value all the way, and a
+    START and 1P clicked before the late pictures came: the game comes when they do."""
+    page, bars, first = slow_load(browser, address)
+    check(bars and min(bars) >= 0, f"the bar had no value while the game loaded ({bars[:5]})")
+    check(max(bars) > 0, "the bar never moved before the first frame")
+    page.click(*START_AT)
+    wait_frames(page, 2)
+    page.click(*ONE_PLAYER_AT)
+    check(not page.evaluate("!!Module.picturesHere"), "the late pictures came before the click "
+          "meant to come before them")
+    page.wait_for(NOTE_SHOWN + " || !!Module.picturesHere", timeout=30)
+    check(page.evaluate(NOTE_SHOWN), "no sign that the game is coming")
+    page.wait_for("document.body.classList.contains('playing')", timeout=60)
+    came = page.evaluate("performance.now()")
+    print(f"  over 1.6 Mbit/s the first frame came {first / 1000:.2f} s after the page was "
+          f"asked for; START and 1P clicked at once started the game at {came / 1000:.2f} s, "
+          f"when the pictures came")
+    before = page.evaluate(f"performance.getEntriesByType('resource').filter((e) => "
+                           f"e.responseEnd <= {first}).reduce((sum, e) => sum + e.transferSize, 0)"
+                           f" + performance.getEntriesByType('navigation')[0].transferSize")
+    print(f"  {before / 1e6:.3f} MB came before the first frame")
     page.wait_for("FS.analyzePath('/data/background_song.mp3').exists", timeout=120, poll=0.25)
     # Neither the song nor the pictures the menu does not draw share the link with the menu's.
     for name, ext in LATE_FILES_CHECKED:
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
         check(asked >= first, f"{name}{ext} was fetched before the menu was drawn")
-    loaded = page.evaluate("performance.getEntriesByType('resource')"
-                           ".reduce((sum, e) => sum + e.transferSize, 0)")
-    print(f"  over 1.6 Mbit/s the first frame came {first / 1000:.1f} s after the page was asked "
-          f"for; the song followed, {loaded / 1e6:.2f} MB in all")
-    # The WebAssembly and the packed data are asked for beside the script, not once it has run.
+    # What the first frame needs is asked for at once, beside the script.
     script_came = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext="js", key="responseEnd"))
-    for ext in ("wasm", "data"):
-        asked = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext=ext, key="startTime"))
-        check(asked < script_came, f"the .{ext} was asked for only after the script had come")
-    before = page.evaluate(f"performance.getEntriesByType('resource').filter((e) => "
-                           f"e.responseEnd <= {first}).reduce((sum, e) => sum + e.transferSize, 0)")
-    print(f"  {before / 1e6:.2f} MB came before the first frame")
+    for name, ext in (("nubelora.", "wasm"), ("nubelora.", "data"), ("background.", "webp")):
+        asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
+        check(asked < script_came, f"{name}{ext} was asked for only after the script had come")
     check_quiet_console(browser)
+
+
+def run_plain_host(browser, address):
+    """The first frame over the slow link from a host that compresses nothing; H pressed at once,
+    before the table's picture has come, shows the sign and opens the table when it has."""
+    page, _, first = slow_load(browser, address)
+    page.key("h")
+    check(not page.evaluate("!!Module.picturesHere"), "the late pictures came before the key "
+          "meant to come before them")
+    page.wait_for(NOTE_SHOWN + " || !!Module.picturesHere", timeout=30)
+    check(page.evaluate(NOTE_SHOWN), "no sign that the table is coming")
+    page.wait_for("screenShown === 'high-scores'", timeout=60)
+    before = page.evaluate(f"performance.getEntriesByType('resource').filter((e) => "
+                           f"e.responseEnd <= {first}).reduce((sum, e) => sum + e.transferSize, 0)"
+                           f" + performance.getEntriesByType('navigation')[0].transferSize")
+    print(f"  from a host without compression the first frame came {first / 1000:.2f} s after "
+          f"the page was asked for, {before / 1e6:.3f} MB before it; H pressed at once opened "
+          f"the table when its picture came")
+    check_quiet_console(browser)
+
+
+def run_pictures(browser, address, data):
+    """Each picture the browser decodes from its WebP is its PNG, pixel for pixel."""
+    page = open_page(browser, address)
+    for name in sorted(n for n in os.listdir(data) if n.endswith(".png")):
+        picture = Image.open(os.path.join(data, name)).convert("RGBA")
+        expected = fnv(picture.tobytes())
+        decoded = page.evaluate(
+            f"fetchPicture('{name}', false).then(({{picture}}) => {{"
+            " const c = document.createElement('canvas'); c.width = picture.width;"
+            " c.height = picture.height; const g = c.getContext('2d'); g.drawImage(picture, 0, 0);"
+            " const d = g.getImageData(0, 0, c.width, c.height).data; let h = 2166136261;"
+            " for (let i = 0; i < d.length; i++) { h = Math.imul(h ^ d[i], 16777619); }"
+            " return h >>> 0; })", await_promise=True)
+        check(decoded == expected, f"{name} decodes in the browser to other pixels than its PNG")
+    print("  every picture decodes in the browser to its PNG's pixels")
+    check_quiet_console(browser)
+
+
+def fnv(data):
+    h = 2166136261
+    for byte in data:
+        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
+    return h
+
+
 # A pad in the W3C standard layout, as browsers give a pad they know; the page sees it only once
 # padShown is set, as a browser shows a pad only once a button on it has been pressed.
 SCRIPTED_PAD = """
@@ -701,6 +985,7 @@ def main():
     dist = os.path.join(args.build, "dist")
     phone_shots = os.path.join(args.shots, "phone")
     replay = os.path.join(args.build, "replay")
+    data = os.path.join(args.build, "data")
     tests = (("replay in the browser", lambda b: run_with(replay, lambda a: run_replay(b, a))),
              ("sound unlock", lambda b: run_with(dist, lambda a: run_sound_unlock(b, a))),
              ("a whole game in the browser",
@@ -709,7 +994,13 @@ def main():
               lambda b: run_with(dist, lambda a: run_phone(b, a, phone_shots))),
              ("notices", lambda b: run_with(dist, lambda a: run_notices(b, a, dist))),
              ("offline start", lambda b: run_offline(b, dist)),
+             ("offline after an early leave", lambda b: run_offline_early(b, dist)),
+             ("hosting", lambda b: run_hosting(b, dist)),
              ("slow link", lambda b: run_with(dist, lambda a: run_slow_link(b, a))),
+             ("slow link from a host without compression",
+              lambda b: run_with(dist, lambda a: run_plain_host(b, a), plain=True)),
+             ("pictures decoded by the browser",
+              lambda b: run_with(dist, lambda a: run_pictures(b, a, data))),
              ("a whole game with a gamepad",
               lambda b: run_with(dist, lambda a: run_pad_game(b, a))))
     failures = 0
@@ -733,8 +1024,8 @@ def main():
     return 1 if failures else 0
 
 
-def run_with(folder, test):
-    with Served(folder) as address:
+def run_with(folder, test, plain=False):
+    with Served(folder, plain=plain) as address:
         return test(address)
 
 
