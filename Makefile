@@ -217,7 +217,7 @@ web-measure: setup web
 # installs the game. It needs the play set and the packaging tools, not the tests' tools.
 ## Where `dist` and `package` put the tarball and the packages (default build-package).
 PACKAGE_DIR ?= build-package
-.PHONY: dist package
+.PHONY: dist package package-roots-test
 ## Make the release tarball, $(PACKAGE_DIR)/nubelora_VERSION.orig.tar.xz, from the last commit.
 dist:
 	@./tools/package.sh dist $(PACKAGE_DIR)
@@ -225,3 +225,7 @@ dist:
 ## Build the source and binary Debian packages from the last commit into $(PACKAGE_DIR)/.
 package: setup-package
 	@JOBS=$(JOBS) ./tools/package.sh build $(PACKAGE_DIR)
+
+## Build the source package, tests included, in clean bookworm i386 and unstable roots, offline and not as root, into build-roots/.
+package-roots-test: setup
+	@JOBS=$(JOBS) ./tools/package-roots-test.sh build-roots

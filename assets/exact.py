@@ -28,11 +28,57 @@ processors, which kept every picture drawn before this module as it was. An arra
 fdlibm's kernels (Sun's freely distributable maths library), its reductions and polynomials in
 numpy's exact arithmetic: within a unit in the last place, usually correctly rounded, and fast.
 The two may differ in the last bit for the same number; each is the same on every processor.
+
+The array kernels' reductions, polynomial coefficients and constants are those of fdlibm, ported
+to numpy; fdlibm carries this notice, kept here as it asks:
+
+    Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+
+    Developed at SunSoft, a Sun Microsystems, Inc. business.
+    Permission to use, copy, modify, and distribute this
+    software is freely granted, provided that this notice
+    is preserved.
 """
 
+import ctypes
+import ctypes.util
 import decimal
+import struct
+import sysconfig
 
 import numpy as np
+
+# --- the processor's own rounding: one rounding to double for every + - * / and sqrt ---
+# A 32-bit x86 Python and the scalar loops of its numpy compute on the x87 unit, which by default
+# rounds each result to a 64-bit mantissa and then, on storing it, again to double's 53: a sum on
+# a tie of the second rounding ends one unit apart from the SSE2 result every other processor
+# gives, and a sound that adds up its phase sample by sample drifts apart from its first tie. With
+# the x87 precision control at 53 bits each result is rounded once, as IEEE double rounds it.
+X87_MULTIARCH = "i386-linux-gnu"
+X87_PRECISION_BITS = 0x0300     # the control word's precision field
+X87_PRECISION_DOUBLE = 0x0200   # its value for a 53-bit mantissa
+
+
+class X87Environment(ctypes.Structure):
+    """fenv_t of 32-bit x86: the processor's 28-byte FNSTENV image, its control word first."""
+    _fields_ = [("control_word", ctypes.c_uint16), ("rest", ctypes.c_uint16 * 13)]
+
+
+def round_to_double_on_x87():
+    """Sets this thread's x87 unit, where Python computes on it, to round each result once."""
+    if sysconfig.get_config_var("MULTIARCH") != X87_MULTIARCH or struct.calcsize("P") != 4:
+        return
+    libm = ctypes.CDLL(ctypes.util.find_library("m") or "libm.so.6")
+    env = X87Environment()
+    if libm.fegetenv(ctypes.byref(env)) != 0:
+        raise OSError("exact: fegetenv failed")
+    env.control_word = (env.control_word & ~X87_PRECISION_BITS) | X87_PRECISION_DOUBLE
+    if libm.fesetenv(ctypes.byref(env)) != 0:
+        raise OSError("exact: fesetenv failed")
+
+
+# Every module that makes a pixel or a sample imports this one, before it computes anything.
+round_to_double_on_x87()
 
 # --- sine and cosine: x = n * pi/2 + r, |r| <= pi/4, r carried as r_hi + r_lo ---
 INV_PIO2 = 6.36619772367581382433e-01

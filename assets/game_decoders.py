@@ -11,17 +11,55 @@ import numpy as np
 
 MAD_BUFFER_GUARD = 8          # zero bytes libmad needs after the last frame to decode it
 MAD_F_ONE = float(1 << 28)    # libmad's fixed-point full scale
-MAD_SYNTH_PCM_OFFSET = 4100   # struct mad_synth: 2*2*2*16*8 filter words, a phase, then the pcm
 MAD_PCM_MAX = 1152
-MAD_STATE_BYTES = 1 << 16     # generous room for struct mad_stream and struct mad_frame
 MAD_BUFLEN_ERROR = 0x0001     # MAD_ERROR_BUFLEN: the buffer ran out, the stream is done
-VORBIS_FILE_BYTES = 4096      # generous room for an OggVorbis_File
+MAD_RECOVERABLE_BITS = 0xff00  # MAD_RECOVERABLE: an error libmad skips past; any other ends the stream
+VORBIS_FILE_BYTES = 4096      # generous room for an OggVorbis_File, which only the library reads
 VORBIS_CHUNK = 65536
+
+# libmad's records as mad.h declares them, so that ctypes lays them out as the platform's C
+# compiler does (pointer, long and padding sizes differ between architectures). mad_fixed_t is a
+# signed int wherever an int has 32 bits; an enum is an int.
+MadFixed = ctypes.c_int32
+
+
+class MadBitPtr(ctypes.Structure):
+    _fields_ = [("byte", ctypes.c_void_p), ("cache", ctypes.c_ushort), ("left", ctypes.c_ushort)]
+
+
+class MadStream(ctypes.Structure):
+    _fields_ = [("buffer", ctypes.c_void_p), ("bufend", ctypes.c_void_p), ("skiplen", ctypes.c_ulong),
+                ("sync", ctypes.c_int), ("freerate", ctypes.c_ulong),
+                ("this_frame", ctypes.c_void_p), ("next_frame", ctypes.c_void_p), ("ptr", MadBitPtr),
+                ("anc_ptr", MadBitPtr), ("anc_bitlen", ctypes.c_uint),
+                ("main_data", ctypes.c_void_p), ("md_len", ctypes.c_uint),
+                ("options", ctypes.c_int), ("error", ctypes.c_int)]
+
+
+class MadTimer(ctypes.Structure):
+    _fields_ = [("seconds", ctypes.c_long), ("fraction", ctypes.c_ulong)]
+
+
+class MadHeader(ctypes.Structure):
+    _fields_ = [("layer", ctypes.c_int), ("mode", ctypes.c_int), ("mode_extension", ctypes.c_int),
+                ("emphasis", ctypes.c_int), ("bitrate", ctypes.c_ulong), ("samplerate", ctypes.c_uint),
+                ("crc_check", ctypes.c_ushort), ("crc_target", ctypes.c_ushort), ("flags", ctypes.c_int),
+                ("private_bits", ctypes.c_int), ("duration", MadTimer)]
+
+
+class MadFrame(ctypes.Structure):
+    _fields_ = [("header", MadHeader), ("options", ctypes.c_int),
+                ("sbsample", ((MadFixed * 32) * 36) * 2), ("overlap", ctypes.c_void_p)]
 
 
 class MadPcm(ctypes.Structure):
     _fields_ = [("samplerate", ctypes.c_uint), ("channels", ctypes.c_ushort), ("length", ctypes.c_ushort),
-                ("samples", (ctypes.c_int32 * MAD_PCM_MAX) * 2)]
+                ("samples", (MadFixed * MAD_PCM_MAX) * 2)]
+
+
+class MadSynth(ctypes.Structure):
+    _fields_ = [("filter", ((((MadFixed * 8) * 16) * 2) * 2) * 2), ("phase", ctypes.c_uint),
+                ("pcm", MadPcm)]
 
 
 class VorbisInfo(ctypes.Structure):
@@ -45,44 +83,35 @@ def _mad():
     return lib
 
 
-# struct mad_stream on x86-64: buffer, bufend, skiplen, sync, freerate, this_frame, next_frame,
-# two bit pointers, anc_bitlen, main_data, md_len and options come before the error code
-MAD_STREAM_ERROR_OFFSET = 112
-
-
-def _mad_error(stream):
-    return ctypes.c_int.from_buffer(stream, MAD_STREAM_ERROR_OFFSET).value
-
-
 def mad_decode(data, passes=1):
     """Float samples (n, channels) of an MP3 as SDL_mixer's libmad loop gives them.
 
     With passes > 1 the file is played again straight after itself with the decoder's state
     kept, as SDL_mixer does when the music loops (it rewinds the file, not the decoder)."""
     lib = _mad()
-    stream = ctypes.create_string_buffer(MAD_STATE_BYTES)
-    frame = ctypes.create_string_buffer(MAD_STATE_BYTES)
-    synth = ctypes.create_string_buffer(MAD_SYNTH_PCM_OFFSET + ctypes.sizeof(MadPcm) + 64)
-    lib.mad_stream_init(stream)
-    lib.mad_frame_init(frame)
-    lib.mad_synth_init(synth)
+    stream, frame, synth = MadStream(), MadFrame(), MadSynth()
+    lib.mad_stream_init(ctypes.byref(stream))
+    lib.mad_frame_init(ctypes.byref(frame))
+    lib.mad_synth_init(ctypes.byref(synth))
     source = ctypes.create_string_buffer(bytes(data) + bytes(MAD_BUFFER_GUARD), len(data) + MAD_BUFFER_GUARD)
-    pcm = MadPcm.from_buffer(synth, MAD_SYNTH_PCM_OFFSET)
+    pcm = synth.pcm
     blocks = []
     for _ in range(passes):
-        lib.mad_stream_buffer(stream, source, len(data) + MAD_BUFFER_GUARD)
+        lib.mad_stream_buffer(ctypes.byref(stream), source, len(data) + MAD_BUFFER_GUARD)
         while True:
-            if lib.mad_frame_decode(frame, stream) != 0:
-                if _mad_error(stream) == MAD_BUFLEN_ERROR:
+            if lib.mad_frame_decode(ctypes.byref(frame), ctypes.byref(stream)) != 0:
+                if stream.error == MAD_BUFLEN_ERROR:
                     break
+                if not stream.error & MAD_RECOVERABLE_BITS:
+                    raise ValueError(f"libmad cannot go on decoding: error 0x{stream.error:04x}")
                 continue   # a recoverable error: libmad has already skipped past it
-            lib.mad_synth_frame(synth, frame)
+            lib.mad_synth_frame(ctypes.byref(synth), ctypes.byref(frame))
             n = pcm.length
             block = np.array([pcm.samples[ch][:n] for ch in range(pcm.channels)], dtype=float).T
             blocks.append(block / MAD_F_ONE)
     rate = pcm.samplerate
-    lib.mad_frame_finish(frame)
-    lib.mad_stream_finish(stream)
+    lib.mad_frame_finish(ctypes.byref(frame))
+    lib.mad_stream_finish(ctypes.byref(stream))
     out = np.concatenate(blocks) if blocks else np.zeros((0, 2))
     return rate, np.clip(out, -1.0, 1.0)
 

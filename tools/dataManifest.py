@@ -3,6 +3,8 @@
 the pictures, renewed only on purpose.
 
     dataManifest.py check DATA_DIR MANIFEST     fails naming each file that differs
+    dataManifest.py check --sounds-by-ear DATA_DIR MANIFEST
+                                                the same, but for the encoders' files
     dataManifest.py record DATA_DIR MANIFEST    writes the manifest from DATA_DIR
 
 The replay's screen digests were recorded from exactly these pictures, so a replay that differs
@@ -14,6 +16,11 @@ import sys
 from pathlib import Path
 
 RENEW = "make assets-manifest"
+# The music and the ambience are encoded by lame and oggenc, whose bytes differ between their
+# versions and between processors (a 32-bit x86 build rounds on the x87 unit). Everything else in
+# data/ is the asset build's own arithmetic, the same bytes everywhere. A distribution's build,
+# with its own encoders, checks those two by ear (check_assets.py decodes and judges them).
+ENCODED_SUFFIXES = (".mp3", ".ogg")
 HEADER = ("# SHA-256 of every file in data/, as the asset build makes it on any processor.\n"
           f"# Renew with `{RENEW}` after an intended change to the pictures or sounds, and commit it\n"
           "# saying why, beside the replay digests that change with it (`make replay-record`).\n")
@@ -47,13 +54,21 @@ def differences(recorded, built):
     return lines
 
 
-def check(data_dir, manifest):
+def without_encoded(files):
+    return {name: digest for name, digest in files.items() if not name.endswith(ENCODED_SUFFIXES)}
+
+
+def check(data_dir, manifest, sounds_by_ear=False):
     if not manifest.exists():
         print(f"dataManifest: no manifest at {manifest}; record one with `{RENEW}`")
         return 1
-    lines = differences(recorded_files(manifest), built_files(data_dir))
+    recorded, built = recorded_files(manifest), built_files(data_dir)
+    if sounds_by_ear:
+        recorded, built = without_encoded(recorded), without_encoded(built)
+    lines = differences(recorded, built)
     if not lines:
-        print(f"dataManifest: every file in {data_dir} matches {manifest.name}")
+        but = " but the encoders' music and ambience" if sounds_by_ear else ""
+        print(f"dataManifest: every file in {data_dir}{but} matches {manifest.name}")
         return 0
     print(f"the pictures differ from the manifest {manifest}: {len(lines)} file(s) in {data_dir}")
     print("\n".join(lines))
@@ -78,13 +93,18 @@ def record(data_dir, manifest):
 
 
 def main(argv):
+    by_ear = argv[1:3] == ["check", "--sounds-by-ear"]
+    if by_ear:
+        argv = argv[:2] + argv[3:]
     if len(argv) != 4 or argv[1] not in ("check", "record"):
         sys.exit(__doc__)
     data_dir, manifest = Path(argv[2]), Path(argv[3])
     if not data_dir.is_dir():
         print(f"dataManifest: {data_dir} is not a folder; build the assets first")
         return 1
-    return (check if argv[1] == "check" else record)(data_dir, manifest)
+    if argv[1] == "record":
+        return record(data_dir, manifest)
+    return check(data_dir, manifest, sounds_by_ear=by_ear)
 
 
 if __name__ == "__main__":

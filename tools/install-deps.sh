@@ -25,13 +25,17 @@ play_packages="
 "
 
 # Making the release tarball and the Debian packages besides: git archive and xz for the
-# tarball, debhelper and dpkg-dev for the packages, GoogleTest for the tests the package build runs.
+# tarball, debhelper and dpkg-dev for the packages, GoogleTest for the tests the package build
+# runs, and the decoders those tests hear the music and ambience through (libmad's header for the
+# check that reads its records as it lays them out).
 package_packages="
   git
   xz-utils
   dpkg-dev
   debhelper
   libgtest-dev
+  libmad0-dev
+  libvorbisfile3
 "
 
 # The browser build: Debian's Emscripten (its own clang, LLVM and node come with it).
@@ -63,6 +67,7 @@ test_packages="
   desktop-file-utils
   lintian
   piuparts
+  mmdebstrap
   blhc
   diffoscope-minimal
   faketime

@@ -30,10 +30,14 @@ cd "$top"
 mkdir -p -- "$out"
 out=$(cd -- "$out" && pwd)
 
-# The one place the version is written; the upstream part names the tarball.
+# The package's version is debian/changelog's, as Debian's tools read it; its upstream part (no
+# epoch, no Debian revision: 1.0.0+dfsg or 1.1.0~rc1 as well) names the tarball.
 version=$(sed -n '1s/^nubelora (\([^) ]*\)).*/\1/p' debian/changelog)
 [ -n "$version" ] || fail "debian/changelog does not begin with an entry 'nubelora (VERSION) ...'"
-upstream=${version%-*}
+upstream=${version#*:}
+upstream=${upstream%-*}
+# The file names leave the epoch out, as dpkg's do.
+version=${version#*:}
 orig=$out/nubelora_$upstream.orig.tar.xz
 
 make_dist() {
@@ -53,6 +57,10 @@ build_packages() {
     tree=$out/nubelora-$upstream
     rm -rf -- "$tree"
     tar -xf "$orig" -C "$out"
+    # The tarball is upstream's; the packaging joins it from the same commit (archived as a tree,
+    # past the tarball's export-ignore, and dated by the commit as the tarball is).
+    git archive --format=tar --prefix=debian/ HEAD:debian | tar -xf - -C "$tree"
+    find "$tree/debian" -exec touch -h -d "@$(git log -1 --format=%ct)" {} +
     # Every date the build writes is the last commit's.
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH

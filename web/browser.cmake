@@ -13,7 +13,7 @@ add_link_options(-O2)
 
 add_library(nubelora_game STATIC ${GAME_SOURCES})
 target_include_directories(nubelora_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(nubelora_game PRIVATE NUBELORA_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(nubelora_game PRIVATE NUBELORA_VERSION="${NUBELORA_VERSION}")
 
 set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)

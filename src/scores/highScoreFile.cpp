@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "system/safeFile.h"
 
@@ -160,13 +161,28 @@ static void complain(const std::string& line) {
     std::fprintf(stderr, "nubelora: %s\n", printable(line).c_str());
 }
 
+// A journal another user could have planted is named once and never read: it neither stands for
+// the table nor stops a save, which goes on beside it.
+static void sayDistrusted(const char* path, const std::vector<std::string>& journals) {
+    for (const std::string& journal : journals) {
+        if (highScoreFileState.distrustedSaid.insert(journal).second) {
+            complain(std::string(path) + ": " + journal +
+                     " is not the game's own unfinished save; it is left alone and not read");
+        }
+    }
+}
+
 void loadHighScores(const char* path) {
     highScoreFileState = HighScoreFileState{};
     unsavedScores.clear();
-    // A rewrite that stopped half-way left the whole new table in its journal.
-    FileContents file = readRegularFile(journalOf(followLinks(path)), kMaxTableFileBytes);
-    if (file.status != FileContents::kRead || !file.complete) {
-        file = readRegularFile(path, kMaxTableFileBytes);
+    std::string why;
+    std::string table = followOwnLinks(path, &why);
+    FileContents file{FileContents::kRefused, "", false, why};
+    if (!table.empty()) {
+        // A rewrite that stopped half-way left the whole new table in its journal.
+        std::vector<std::string> distrusted;
+        file = readSavedFile(table, kMaxTableFileBytes, &distrusted);
+        sayDistrusted(path, distrusted);
     }
     if (file.status == FileContents::kRefused) {
         highScoreFileState.refused = true;
@@ -197,7 +213,9 @@ static std::string whatIsDropped(const HighScoreReading& reading, std::size_t en
 // new ones join them as if inserted after. The file then holds the seven the game shows.
 static std::string saveLocked(const std::string& path, const std::string& table) {
     sweepLeftovers(table);
-    std::string why = finishInterruptedRewrite(table);
+    std::vector<std::string> distrusted;
+    std::string why = finishInterruptedRewrite(table, kMaxTableFileBytes, &distrusted);
+    sayDistrusted(path.c_str(), distrusted);
     if (!why.empty()) {
         return why;
     }
@@ -214,7 +232,8 @@ static std::string saveLocked(const std::string& path, const std::string& table)
     if (!file.complete && !file.why.empty()) {
         reading.why = file.why;
     }
-    // Where the file's owner or group cannot be given to a new file, the file itself is rewritten.
+    // Where a new file could not carry the file's owner, group, other names or attributes, the
+    // file itself is rewritten.
     bool inPlace = !canReplaceKeepingOwnership(table);
     std::string backup;
     std::string dropped;
@@ -256,10 +275,15 @@ bool saveHighScores(const char* path) {
     if (highScoreFileState.refused) {
         return false;
     }
-    // A link is followed: the table it points to is the one replaced, and stays shared.
-    std::string table = followLinks(path);
-    FileLock lock;
+    // A link is followed (where it may be): the table it points to is the one replaced, and
+    // stays shared.
     std::string why;
+    std::string table = followOwnLinks(path, &why);
+    if (table.empty()) {
+        sayNotSaved(path, why);
+        return false;
+    }
+    FileLock lock;
     LockState state = lockFileItself(table, &lock, &why);
     // Only new entries are worth waiting for: the file already holds everything else.
     highScoreFileState.waitingForLock = state == LockState::kBusy && !unsavedScores.empty();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <set>
 #include <string>
 
 #include "scores/highScoreTable.h"
@@ -34,12 +35,14 @@ struct HighScoreFileState {
     bool waitingForLock = false; // the last save found another game holding the lock
     Uint32 lastTryMs = 0;        // when a save waiting for the lock was last tried
     bool toldNoLocks = false;    // the file system's lack of locks has been said
+    std::set<std::string> distrustedSaid; // journals not trusted, each said once
 };
 extern HighScoreFileState highScoreFileState; // what this run knows of its file
 
 // Reads the file into highScores (or, while a rewrite in place is unfinished, its journal, which
 // holds the whole new table); a missing file leaves the table empty, and so does one that cannot
-// be read, which is then said once and left alone for the whole run.
+// be read or is reached through a link another user planted, which is then said once and left
+// alone for the whole run. A journal that is not the game's own is said once and not read.
 void loadHighScores(const char* path = kHighScoreFile);
 // Under a lock shared by every game, adds this run's new entries to the table the file holds
 // now and replaces the file with the seven best, which become highScores. A file not read whole

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
+#include "scores/highScoreFile.h"
 #include "system/platform.h"
 #include "system/safeFile.h"
 
@@ -81,16 +83,42 @@ std::string settingsText(const SoundLevel& level) {
            std::to_string(level.step) + "\n" + (more.text != nullptr ? more.text() : "");
 }
 
+SettingsFileState settingsFileState;
+
+static void say(const char* path, const std::string& what) {
+    std::fprintf(stderr, "nubelora: %s\n", printable(std::string(path) + ": " + what).c_str());
+}
+
+// The file itself, or the journal of a rewrite in place that stopped half-way, with its links
+// followed only where they may be.
+static FileContents savedSettings(const char* path) {
+    std::string why;
+    std::string file = followOwnLinks(path, &why);
+    if (file.empty()) {
+        return FileContents{FileContents::kRefused, "", false, why};
+    }
+    std::vector<std::string> distrusted;
+    FileContents contents = readSavedFile(file, kMaxSettingsFileBytes, &distrusted);
+    for (const std::string& journal : distrusted) {
+        say(path, journal + " is not the game's own unfinished save; it is left alone");
+    }
+    return contents;
+}
+
 void loadSettings(const char* path) {
     soundLevel = kDefaultSoundLevel;
-    FileContents file = readRegularFile(path, kMaxSettingsFileBytes);
+    settingsFileState = SettingsFileState{};
+    FileContents file = savedSettings(path);
     if (file.status == FileContents::kMissing) {
         return;
     }
-    std::string why = file.status == FileContents::kRefused ? file.why : "";
-    if (why.empty() && !file.complete) {
-        why = "it is too long";
+    if (file.status == FileContents::kRefused) {
+        settingsFileState.refused = true;
+        say(path, "cannot be read (" + file.why +
+                      "); the sound plays at its defaults, and the file is left as it is");
+        return;
     }
+    std::string why = file.complete ? "" : "it is too long";
     SoundLevel read = kDefaultSoundLevel;
     if (why.empty() && readSettings(file.bytes, &read, &why)) {
         if (more.keep == nullptr || more.keep()) {
@@ -100,27 +128,41 @@ void loadSettings(const char* path) {
         why = "two players share a key, or a player has a key no player may take; the keys stay "
               "at their defaults too";
     }
-    std::fprintf(stderr, "nubelora: %s: %s; the sound plays at its defaults\n", path, why.c_str());
+    say(path, why + "; the sound plays at its defaults");
+}
+
+// As the table is saved: links followed only where they may be, an unfinished rewrite finished
+// first, and a file shared in a group's directory rewritten in place when a new file could not
+// keep its owner, group, mode, other names and attributes.
+static std::string replaceSettings(const char* path) {
+    std::string why;
+    std::string file = followOwnLinks(path, &why);
+    if (file.empty()) {
+        return why;
+    }
+    std::vector<std::string> distrusted;
+    why = finishInterruptedRewrite(file, kMaxSettingsFileBytes, &distrusted);
+    if (why.empty()) {
+        why = writeProtection(file);
+    }
+    if (why.empty()) {
+        why = replaceFile(file, settingsText(soundLevel), !canReplaceKeepingOwnership(file));
+    }
+    return why;
 }
 
 bool saveSettings(const char* path) {
-    static bool complained = false;
-    // A link is followed, as for the table: the file it names is the one replaced.
-    std::string file = followLinks(path);
-    std::string why = writeProtection(file);
-    if (why.empty()) {
-        // As for the table: a file shared in a group's directory is rewritten in place when a
-        // new file could not keep its owner, group and mode.
-        why = replaceFile(file, settingsText(soundLevel), !canReplaceKeepingOwnership(file));
+    if (settingsFileState.refused) {
+        return false;
     }
+    std::string why = replaceSettings(path);
     if (why.empty()) {
         keepWrittenFiles();
         return true;
     }
-    if (!complained) {
-        std::fprintf(stderr, "nubelora: %s: the sound settings could not be saved (%s)\n", path,
-                     why.c_str());
-        complained = true;
+    if (!settingsFileState.toldNotSaved) {
+        say(path, "the sound settings could not be saved (" + why + ")");
+        settingsFileState.toldNotSaved = true;
     }
     return false;
 }

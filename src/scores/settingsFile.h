@@ -29,9 +29,20 @@ void keepMoreSettings(const MoreSettings& more);
 bool readSettings(const std::string& text, SoundLevel* level, std::string* why);
 std::string settingsText(const SoundLevel& level);
 
+// What this run knows of the file: one refused at start-up (a planted link, a device, a file that
+// cannot be read) is never written, and a save that fails is said once.
+struct SettingsFileState {
+    bool refused = false;
+    bool toldNotSaved = false;
+};
+extern SettingsFileState settingsFileState;
+
 // Sets soundLevel from the file: a missing file gives the defaults; a damaged or unreadable one
-// gives them too, with one line on standard error. Never a reason not to start.
+// gives them too, with one line on standard error, and so does one reached through a link another
+// user planted, or a device or FIFO in its place, which is then never written this run. Never a
+// reason not to start.
 void loadSettings(const char* path = kSettingsFile);
-// Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old.
-// On failure the old file stays, and one line on standard error says why (once a run).
+// Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old,
+// or the file rewritten in place through a journal. On failure the old file stays, and one line
+// on standard error says why (once a run).
 bool saveSettings(const char* path = kSettingsFile);

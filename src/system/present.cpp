@@ -36,13 +36,16 @@ constexpr Uint32 kSdl2Xrgb8888 = 0x16161804;
 constexpr Uint32 kSdl2SoftwareRenderer = 0x00000001;
 constexpr Uint32 kXrgbRed = 0x00FF0000, kXrgbGreen = 0x0000FF00, kXrgbBlue = 0x000000FF;
 constexpr int kXrgbBitsPerPixel = 32;
-// sdl12-compat keeps one window; a new mode may replace it, and SDL 2 numbers windows from 1.
+// sdl12-compat keeps one window; a new mode may replace it, and SDL 2 numbers windows from 1. An
+// sdl12-compat that cannot name its window has its window searched for among the first numbers.
 constexpr Uint32 kWindowIdsSearched = 256;
 
 struct Sdl2Rect;
 struct Sdl2Calls {
     const char* (*currentVideoDriver)();
     void* (*getWindowFromId)(Uint32);
+    Uint32 (*getWindowId)(void*);
+    void* (*compatWindow)(); // sdl12-compat's own SDL12COMPAT_GetWindow, where it has one
     void (*getWindowSize)(void*, int*, int*);
     Uint32 (*getWindowPixelFormat)(void*);
     void* (*getRenderer)(void*);
@@ -107,6 +110,7 @@ bool lookUpSdl2Video(Sdl2Calls& calls) {
     return lookUp(sdl2, calls.currentVideoDriver, "SDL_GetCurrentVideoDriver") &&
            calls.currentVideoDriver() != nullptr &&
            lookUp(sdl2, calls.getWindowFromId, "SDL_GetWindowFromID") &&
+           lookUp(sdl2, calls.getWindowId, "SDL_GetWindowID") &&
            lookUp(sdl2, calls.getWindowSize, "SDL_GetWindowSize") &&
            lookUp(sdl2, calls.getWindowPixelFormat, "SDL_GetWindowPixelFormat") &&
            lookUp(sdl2, calls.getRenderer, "SDL_GetRenderer") &&
@@ -249,6 +253,17 @@ SDL_Surface* findDirectWindow(SDL_Surface* video) {
     direct.video = video;
     if (video == nullptr || !isXrgb(video) || !lookUpSdl2Video(direct.calls)) {
         return video;
+    }
+    // SDL 3 under sdl2-compat numbers every object it makes alike, so after some modes the window
+    // lies past any number searched: sdl12-compat names it instead.
+    lookUp(RTLD_DEFAULT, direct.calls.compatWindow, "SDL12COMPAT_GetWindow");
+    if (direct.calls.compatWindow != nullptr) {
+        void* window = direct.calls.compatWindow();
+        if (window == nullptr) {
+            return video;
+        }
+        scaleInWholeSteps(window);
+        return drawStraightInto(window, direct.calls.getWindowId(window)) ? direct.frame : video;
     }
     for (Uint32 id = 1; id <= kWindowIdsSearched; ++id) {
         void* window = direct.calls.getWindowFromId(id);

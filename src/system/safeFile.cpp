@@ -5,59 +5,96 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include "system/platform.h"
 
 static constexpr std::size_t kChunkBytes = 64 * 1024;
 static constexpr int kMaxLinkHops = 40;      // the kernel's own limit for one path
 static constexpr int kLockAttempts = 8;      // the file replaced under the game this often in a row
+static constexpr int kReopenAttempts = 8;    // the same, between looking at a file and opening it
 static constexpr mode_t kNewFileMode = 0666; // before the umask, as any program creates files
 static const char* const kNewFileInfix = ".new-"; // then six letters or digits, mkostemp's
 static constexpr std::size_t kRandomLetters = 6;
 static const char* const kJournalSuffix = ".rewrite";
+static const char* const kOwnJournalInfix = "-"; // path.rewrite-XXXXXX, when path.rewrite is taken
 static const char* const kBackupSuffix = ".bak";
+// An open file description's lock goes with the descriptor, not the process; a browser's file
+// system knows only the process's kind, which it grants at once.
+#if defined(F_OFD_SETLK) && !defined(__EMSCRIPTEN__)
+static constexpr int kTryLockCommand = F_OFD_SETLK;
+#else
+static constexpr int kTryLockCommand = F_SETLK;
+#endif
 
-int (*lockCall)(int fd, int operation) = flock;
+static int fcntlLock(int fd, int command, struct flock* request) {
+    return fcntl(fd, command, request);
+}
+int (*lockCall)(int fd, int command, struct flock* request) = fcntlLock;
 
 static std::string errnoText() {
     return std::strerror(errno);
 }
 
-// Opening never waits for a FIFO's writer or a device, and never takes a terminal.
-static int openWithoutBlocking(const std::string& path, int flags) {
-    return open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+static bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A regular file only: a FIFO, a device or a directory could block, never end, or is no table.
-static std::string openRegular(const std::string& path, int* fd, bool* missing = nullptr) {
-    *fd = openWithoutBlocking(path, O_RDONLY);
-    if (*fd < 0) {
-        if (missing != nullptr) {
-            *missing = errno == ENOENT;
+static std::string notRegular(const struct stat& info) {
+    return S_ISLNK(info.st_mode)   ? "it is a symbolic link"
+           : S_ISDIR(info.st_mode) ? "it is a directory"
+                                   : "it is not a regular file";
+}
+
+// A regular file only, looked at before it is opened: a FIFO or a device is never opened (an open
+// alone can block, rewind a tape or hang up a line), a link is never followed, and the file opened
+// is the one looked at. Opening never waits and never takes a terminal. A file another game
+// renames over this one meanwhile is looked at again: it is the newer table.
+static std::string openRegular(const std::string& path, int flags, int* fd, bool* missing = nullptr,
+                               struct stat* opened = nullptr) {
+    *fd = -1;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        struct stat seen;
+        if (lstat(path.c_str(), &seen) != 0) {
+            if (missing != nullptr) {
+                *missing = errno == ENOENT;
+            }
+            return errnoText();
         }
-        return errnoText();
+        if (!S_ISREG(seen.st_mode)) {
+            return notRegular(seen);
+        }
+        int candidate = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (candidate < 0 && errno != ELOOP && errno != ENOENT) {
+            return errnoText();
+        }
+        struct stat info;
+        if (candidate >= 0 && fstat(candidate, &info) == 0 && sameFile(info, seen)) {
+            if (opened != nullptr) {
+                *opened = info;
+            }
+            *fd = candidate;
+            return "";
+        }
+        if (candidate >= 0) {
+            close(candidate);
+        }
     }
-    struct stat info;
-    if (fstat(*fd, &info) != 0) {
-        info.st_mode = 0;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        std::string why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
-        close(*fd);
-        *fd = -1;
-        return why;
-    }
-    return "";
+    return "it kept being replaced while it was opened";
 }
 
 // Appends what one read returns; false at the end of the file or on an error (why then says).
@@ -79,7 +116,7 @@ FileContents readRegularFile(const std::string& path, std::size_t limit) {
     FileContents contents{FileContents::kRead, "", false, ""};
     int fd;
     bool missing = false;
-    contents.why = openRegular(path, &fd, &missing);
+    contents.why = openRegular(path, O_RDONLY, &fd, &missing);
     if (fd < 0) {
         contents.status = missing ? FileContents::kMissing : FileContents::kRefused;
         return contents;
@@ -102,18 +139,44 @@ static std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+static std::string directoryName(const std::string& path) {
+    std::string directory = directoryOf(path);
+    return directory.empty() ? "." : directory;
+}
+
 static std::string linkTarget(const std::string& path) {
     std::vector<char> buffer(PATH_MAX);
     ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
     return length <= 0 ? "" : std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-std::string followLinks(const std::string& path) {
+// The kernel's protected-symlinks rule, in every directory another user may write and not only
+// in sticky ones: a link planted there by anyone else could lead the game to any file this
+// player may write, and copy it or write over it.
+static bool linkMayBeFollowed(const struct stat& link, const std::string& path) {
+    uid_t player = geteuid();
+    struct stat directory;
+    if (link.st_uid == player) {
+        return true;
+    }
+    if (stat(directoryName(path).c_str(), &directory) != 0) {
+        return false;
+    }
+    return link.st_uid == directory.st_uid ||
+           (directory.st_uid == player && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+}
+
+std::string followOwnLinks(const std::string& path, std::string* why) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info;
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return current;
+        }
+        if (!linkMayBeFollowed(info, current)) {
+            *why = current + " is a link that user " + std::to_string(info.st_uid) +
+                   " made where others may write; it is not followed";
+            return "";
         }
         std::string target = linkTarget(current);
         if (target.empty()) {
@@ -126,7 +189,7 @@ std::string followLinks(const std::string& path) {
 
 std::string writeProtection(const std::string& path) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    if (lstat(path.c_str(), &info) != 0) {
         return "";
     }
     // Root may write anything; a table without a single write bit was still meant to stay.
@@ -149,22 +212,208 @@ static bool inGroup(gid_t group) {
     return count > 0 && std::find(groups.begin(), groups.begin() + count, group) != groups.end();
 }
 
-bool canReplaceKeepingOwnership(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || geteuid() == 0) {
+// Another user's groups as the system's user database gives them.
+static bool userInGroup(uid_t user, gid_t group) {
+    const passwd* entry = getpwuid(user);
+    if (entry == nullptr) {
+        return false;
+    }
+    if (entry->pw_gid == group) {
         return true;
     }
-    return info.st_uid == geteuid() && inGroup(info.st_gid);
+#if defined(__EMSCRIPTEN__)
+    return false; // a browser's page is its only user
+#else
+    std::string name = entry->pw_name;
+    gid_t primary = entry->pw_gid;
+    int count = 16;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    while (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
+        groups.resize(std::max(static_cast<std::size_t>(count), groups.size() * 2));
+        count = static_cast<int>(groups.size());
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+#endif
+}
+
+// Who may write the file: its owner (who may always give themselves the right), root, a member of
+// its group when the group may write, anyone when everyone may.
+static bool userMayWrite(uid_t user, const struct stat& file) {
+    return user == 0 || user == file.st_uid || (file.st_mode & S_IWOTH) != 0 ||
+           ((file.st_mode & S_IWGRP) != 0 && userInGroup(user, file.st_gid));
+}
+
+// A journal only those who may write the file may write in turn.
+static bool writableOnlyByWriters(const struct stat& journal, const struct stat& file) {
+    bool everyone = (file.st_mode & S_IWOTH) != 0;
+    bool group = everyone || (journal.st_gid == file.st_gid && (file.st_mode & S_IWGRP) != 0);
+    return ((journal.st_mode & S_IWOTH) == 0 || everyone) &&
+           ((journal.st_mode & S_IWGRP) == 0 || group);
+}
+
+std::string journalOf(const std::string& path) {
+    return path + kJournalSuffix;
+}
+
+static bool isRandomLetters(const std::string& text) {
+    return text.size() == kRandomLetters && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// path.rewrite, or a journal of its own made while another file held that name.
+static bool isJournalName(const std::string& name, const std::string& base) {
+    std::string journal = base + kJournalSuffix;
+    std::string own = journal + kOwnJournalInfix;
+    return name == journal ||
+           (name.compare(0, own.size(), own) == 0 && isRandomLetters(name.substr(own.size())));
+}
+
+static std::vector<std::string> journalsBeside(const std::string& path) {
+    std::vector<std::string> journals;
+    std::string directory = directoryOf(path);
+    std::string base = path.substr(directory.size());
+    DIR* entries = opendir(directoryName(path).c_str());
+    if (entries == nullptr) {
+        return journals;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (isJournalName(entry->d_name, base)) {
+            journals.push_back(directory + entry->d_name);
+        }
+    }
+    closedir(entries);
+    std::sort(journals.begin(), journals.end());
+    return journals;
+}
+
+// Why a journal is not to be trusted, or empty; its contents when it is.
+static std::string trustJournal(const std::string& journal, const struct stat& file,
+                                std::size_t limit, FileContents* contents, struct stat* info) {
+    if (lstat(journal.c_str(), info) != 0) {
+        return errnoText();
+    }
+    if (!S_ISREG(info->st_mode)) {
+        return notRegular(*info);
+    }
+    if (!userMayWrite(info->st_uid, file) || !writableOnlyByWriters(*info, file)) {
+        return "it was made by user " + std::to_string(info->st_uid) +
+               ", who may not write the table";
+    }
+    if (static_cast<std::size_t>(info->st_size) > limit) {
+        return "it is longer than " + std::to_string(limit) + " bytes";
+    }
+    *contents = readRegularFile(journal, limit);
+    if (contents->status != FileContents::kRead || !contents->complete) {
+        return contents->why.empty() ? "it cannot be read whole" : contents->why;
+    }
+    return "";
+}
+
+struct Journal {
+    std::string name; // empty: none stands
+    FileContents contents;
+    std::vector<std::string> finished; // emptied by a save that could not remove them
+};
+
+// The trusted journal beside path, the newest if several stand (a file system without locks).
+static Journal findJournal(const std::string& path, std::size_t limit,
+                           std::vector<std::string>* distrusted) {
+    Journal found{"", {FileContents::kMissing, "", false, ""}, {}};
+    std::vector<std::string> journals = journalsBeside(path);
+    struct stat file;
+    if (journals.empty() || lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return found;
+    }
+    struct timespec newest {};
+    for (const std::string& journal : journals) {
+        FileContents contents{FileContents::kMissing, "", false, ""};
+        struct stat info;
+        std::string why = trustJournal(journal, file, limit, &contents, &info);
+        if (!why.empty()) {
+            distrusted->push_back(journal + " (" + why + ")");
+            continue;
+        }
+        bool newer = info.st_mtim.tv_sec > newest.tv_sec || (info.st_mtim.tv_sec == newest.tv_sec &&
+                                                             info.st_mtim.tv_nsec > newest.tv_nsec);
+        // An empty journal was finished by a save that could not remove it.
+        if (contents.bytes.empty()) {
+            found.finished.push_back(journal);
+        } else if (found.name.empty() || newer) {
+            found.name = journal;
+            found.contents = contents;
+            newest = info.st_mtim;
+        }
+    }
+    return found;
+}
+
+FileContents readSavedFile(const std::string& path, std::size_t limit,
+                           std::vector<std::string>* distrusted) {
+    Journal journal = findJournal(path, limit, distrusted);
+    return journal.name.empty() ? readRegularFile(path, limit) : journal.contents;
+}
+
+// Any attribute but the labels a new file in the same directory is given anyway: an ACL (a
+// player outside the group let in) or a user's own attribute would be lost by a rename.
+static bool hasExtendedAttributes(const std::string& path) {
+#if defined(__linux__)
+    // Labels a new file gets from its directory as the old one did (SELinux and the like).
+    static const char* const kLabelPrefix = "security.";
+    ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) {
+        return false;
+    }
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = llistxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+        if (std::strncmp(&names[at], kLabelPrefix, std::strlen(kLabelPrefix)) != 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+bool canReplaceKeepingOwnership(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        return true;
+    }
+    if (info.st_nlink > 1 || hasExtendedAttributes(path)) {
+        return false;
+    }
+    return geteuid() == 0 || (info.st_uid == geteuid() && inGroup(info.st_gid));
+}
+
+// In a directory whose group is shared (setgid), a new file gets that group, and the group may
+// read and write it whatever the umask of the player who made it: else the first player to save
+// would lock every other one out.
+static std::string shareWithDirectoryGroup(int fd, const std::string& path) {
+    struct stat directory;
+    struct stat file;
+    if (stat(directoryName(path).c_str(), &directory) != 0 || fstat(fd, &file) != 0 ||
+        (directory.st_mode & S_ISGID) == 0 || file.st_gid != directory.st_gid) {
+        return "";
+    }
+    return fchmod(fd, (file.st_mode & 07777) | S_IRGRP | S_IWGRP) == 0 ? "" : errnoText();
 }
 
 // The new file takes the old one's owner (only root can give it), group and permission bits, so
 // a table shared by a group stays shared. A missing old file gives the player's own.
 static std::string takeOwnership(int fd, const std::string& model) {
     struct stat info;
-    if (stat(model.c_str(), &info) != 0) {
+    if (lstat(model.c_str(), &info) != 0) {
         mode_t mask = umask(0);
         umask(mask);
-        return fchmod(fd, kNewFileMode & ~mask) == 0 ? "" : errnoText();
+        if (fchmod(fd, kNewFileMode & ~mask) != 0) {
+            return errnoText();
+        }
+        return shareWithDirectoryGroup(fd, model);
     }
     uid_t owner = geteuid() == 0 ? info.st_uid : static_cast<uid_t>(-1);
     if (fchown(fd, owner, info.st_gid) != 0) {
@@ -180,7 +429,7 @@ static std::string takeNearOwnership(int fd, const std::string& model) {
         return "";
     }
     struct stat info;
-    if (stat(model.c_str(), &info) != 0) {
+    if (lstat(model.c_str(), &info) != 0) {
         return errnoText();
     }
     mode_t others = info.st_mode & 07;
@@ -246,7 +495,7 @@ static void nextDataRun(int fd, off_t offset, off_t size, off_t* data, off_t* ho
 // Only the file's data is copied: a hole (a sparse gigabyte of nothing) stays a hole.
 static std::string copyInto(int to, const std::string& source) {
     int from;
-    std::string why = openRegular(source, &from);
+    std::string why = openRegular(source, O_RDONLY, &from);
     if (from < 0) {
         return "cannot read " + source + ": " + why;
     }
@@ -281,24 +530,23 @@ struct FileSizeSignalIgnored {
 // A failure here can no longer undo a rename; it only means the new name may not survive a power
 // cut.
 static void syncDirectoryOf(const std::string& path) {
-    std::string directory = directoryOf(path);
-    int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(directoryName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
 
-// The new file gets a name of its own beside the old one, created exclusively: nothing planted
-// under a guessable name is followed, and two games never write into the same new file. Its
-// pattern is the game's own, so a save that never finished can be swept later.
-static std::string replaceThrough(const std::string& path,
-                                  const std::function<std::string(int)>& own,
-                                  const std::function<std::string(int)>& fill) {
-    std::string pattern = path + kNewFileInfix + std::string(kRandomLetters, 'X');
+using FileStep = std::function<std::string(int)>;
+
+// A new file with a name of its own beside target, created exclusively, owned and filled, whole on
+// disk: nothing planted under a guessable name is followed, and two games never write into the
+// same new file. Its pattern is the game's own, so a save that never finished can be swept later.
+static std::string makeNewFile(const std::string& target, const FileStep& own, const FileStep& fill,
+                               std::string* made) {
+    std::string pattern = target + kNewFileInfix + std::string(kRandomLetters, 'X');
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    FileSizeSignalIgnored guard;
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         return "cannot create a new file beside it: " + errnoText();
@@ -311,11 +559,24 @@ static std::string replaceThrough(const std::string& path,
     if (close(fd) != 0 && why.empty()) {
         why = errnoText();
     }
-    if (why.empty() && std::rename(name.data(), path.c_str()) != 0) {
-        why = errnoText();
-    }
     if (!why.empty()) {
         unlink(name.data());
+        return why;
+    }
+    *made = name.data();
+    return "";
+}
+
+static std::string replaceThrough(const std::string& path, const FileStep& own,
+                                  const FileStep& fill) {
+    FileSizeSignalIgnored guard;
+    std::string made;
+    std::string why = makeNewFile(path, own, fill, &made);
+    if (why.empty() && std::rename(made.c_str(), path.c_str()) != 0) {
+        why = errnoText();
+        unlink(made.c_str());
+    }
+    if (!why.empty()) {
         return why;
     }
     syncDirectoryOf(path);
@@ -323,8 +584,57 @@ static std::string replaceThrough(const std::string& path,
     return "";
 }
 
-std::string journalOf(const std::string& path) {
-    return path + kJournalSuffix;
+// Gives the new file its name only where nothing stands under it: whatever another player put
+// there is neither replaced nor followed. 0, or -1 with errno (EEXIST: the name is taken).
+static int renameWithoutReplacing(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+#endif
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return -1;
+    }
+    struct stat info;
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+}
+
+// A new file made whole beside name, then given that name if it is free; with orOwnName, a name
+// of its own (name-XXXXXX, the letters of the new file) when another file holds it. published
+// says the name used.
+static std::string publishNew(const std::string& name, const FileStep& own, const FileStep& fill,
+                              bool orOwnName, std::string* published) {
+    FileSizeSignalIgnored guard;
+    std::string made;
+    std::string why = makeNewFile(name, own, fill, &made);
+    if (!why.empty()) {
+        return why;
+    }
+    *published = name;
+    int result = renameWithoutReplacing(made, name);
+    if (result != 0 && errno == EEXIST && orOwnName) {
+        *published = name + kOwnJournalInfix + made.substr(made.size() - kRandomLetters);
+        result = renameWithoutReplacing(made, *published);
+    }
+    if (result != 0) {
+        why = errno == EEXIST ? "another file holds its name" : errnoText();
+        unlink(made.c_str());
+        return why;
+    }
+    syncDirectoryOf(name);
+    keepWrittenFiles();
+    return "";
 }
 
 static std::string writeAllAt(int fd, const std::string& bytes) {
@@ -343,17 +653,8 @@ static std::string writeAllAt(int fd, const std::string& bytes) {
 
 // The file itself, for writing, never a planted link, FIFO or device.
 static std::string openForRewrite(const std::string& path, int* fd) {
-    *fd = openWithoutBlocking(path, O_WRONLY | O_NOFOLLOW);
-    if (*fd < 0) {
-        return "cannot open it for writing: " + errnoText();
-    }
-    struct stat info;
-    if (fstat(*fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(*fd);
-        *fd = -1;
-        return "it is not a regular file";
-    }
-    return "";
+    std::string why = openRegular(path, O_WRONLY, fd);
+    return why.empty() ? "" : "cannot open it for writing: " + why;
 }
 
 // The journal stands, whole and on disk, before the first byte of the file changes; it goes only
@@ -365,9 +666,10 @@ static std::string rewriteInPlace(const std::string& path, const std::string& by
     if (!why.empty()) {
         return why;
     }
-    why = replaceThrough(
-        journalOf(path), [&](int journal) { return takeNearOwnership(journal, path); },
-        [&](int journal) { return writeAll(journal, bytes.data(), bytes.size()); });
+    std::string journal;
+    why = publishNew(
+        journalOf(path), [&](int made) { return takeNearOwnership(made, path); },
+        [&](int made) { return writeAll(made, bytes.data(), bytes.size()); }, true, &journal);
     if (!why.empty()) {
         close(fd);
         return "cannot write the new table beside it first: " + why;
@@ -376,7 +678,7 @@ static std::string rewriteInPlace(const std::string& path, const std::string& by
     why = writeAllAt(fd, bytes);
     close(fd);
     if (why.empty()) {
-        unlink(journalOf(path).c_str());
+        unlink(journal.c_str());
         syncDirectoryOf(path);
     }
     // On failure the journal holds the table for the next save to finish: nothing is lost.
@@ -385,7 +687,11 @@ static std::string rewriteInPlace(const std::string& path, const std::string& by
 
 std::string replaceFile(const std::string& path, const std::string& bytes, bool inPlace) {
     struct stat info;
-    if (inPlace && stat(path.c_str(), &info) == 0) {
+    bool exists = lstat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        return notRegular(info);
+    }
+    if (inPlace && exists) {
         return rewriteInPlace(path, bytes);
     }
     return replaceThrough(
@@ -393,14 +699,31 @@ std::string replaceFile(const std::string& path, const std::string& bytes, bool 
         [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
 }
 
-std::string finishInterruptedRewrite(const std::string& path) {
-    const std::string journal = journalOf(path);
-    FileContents kept = readRegularFile(journal, kChunkBytes * 2);
-    if (kept.status == FileContents::kMissing) {
+// A finished journal must not stand: it would be read in place of every later table. In a sticky
+// directory another player's cannot be removed, but it can be emptied, and an empty journal is
+// one nobody reads.
+static std::string retireJournal(const std::string& journal) {
+    if (unlink(journal.c_str()) == 0 || errno == ENOENT) {
         return "";
     }
-    if (kept.status == FileContents::kRefused || !kept.complete) {
-        return "an interrupted save left " + journal + ", which cannot be read: " + kept.why;
+    std::string why = errnoText();
+    int fd;
+    if (!openRegular(journal, O_WRONLY, &fd).empty()) {
+        return why;
+    }
+    why = ftruncate(fd, 0) == 0 && fsync(fd) == 0 ? "" : errnoText();
+    close(fd);
+    return why;
+}
+
+std::string finishInterruptedRewrite(const std::string& path, std::size_t limit,
+                                     std::vector<std::string>* distrusted) {
+    Journal journal = findJournal(path, limit, distrusted);
+    for (const std::string& finished : journal.finished) {
+        unlink(finished.c_str()); // the sticky bit may keep another player's: it stays empty
+    }
+    if (journal.name.empty()) {
+        return "";
     }
     int fd;
     std::string why = openForRewrite(path, &fd);
@@ -408,14 +731,14 @@ std::string finishInterruptedRewrite(const std::string& path) {
         return why;
     }
     FileSizeSignalIgnored guard;
-    why = writeAllAt(fd, kept.bytes);
+    why = writeAllAt(fd, journal.contents.bytes);
     close(fd);
     if (!why.empty()) {
         return "cannot finish an interrupted save: " + why;
     }
-    unlink(journal.c_str());
+    why = retireJournal(journal.name);
     syncDirectoryOf(path);
-    return "";
+    return why.empty() ? "" : "cannot remove the finished " + journal.name + ": " + why;
 }
 
 static std::string backupName(const std::string& path, int number) {
@@ -452,9 +775,9 @@ std::string keepAside(const std::string& path, bool mayLink, std::string* keptAs
         syncDirectoryOf(path);
         return "";
     }
-    return replaceThrough(
+    return publishNew(
         name, [&](int fd) { return takeNearOwnership(fd, path); },
-        [&](int fd) { return copyInto(fd, path); });
+        [&](int fd) { return copyInto(fd, path); }, false, keptAs);
 }
 
 void removeBackup(const std::string& name) {
@@ -473,17 +796,12 @@ static bool isLeftoverName(const std::string& name, const std::string& base) {
         (infix > base.size() && name[base.size()] != '.')) {
         return false;
     }
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(infix + tail - kRandomLetters),
-                       name.end(), [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9');
-                       });
+    return isRandomLetters(name.substr(infix + tail - kRandomLetters));
 }
 
 void sweepLeftovers(const std::string& path) {
-    std::string directory = directoryOf(path);
-    std::string base = path.substr(directory.size());
-    DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+    std::string base = path.substr(directoryOf(path).size());
+    DIR* entries = opendir(directoryName(path).c_str());
     if (entries == nullptr) {
         return;
     }
@@ -502,25 +820,24 @@ void sweepLeftovers(const std::string& path) {
     closedir(entries);
 }
 
-static bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // An empty file reads as an empty table, as a missing one does: making it before the lock is
 // held changes nothing another game could read.
 static std::string createEmpty(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd < 0 && errno != EEXIST) {
-        return "cannot create it: " + errnoText();
+    if (fd < 0) {
+        return errno == EEXIST ? "" : "cannot create it: " + errnoText();
     }
-    if (fd >= 0) {
-        close(fd);
-    }
-    return "";
+    std::string why = shareWithDirectoryGroup(fd, path);
+    close(fd);
+    return why;
 }
 
 static bool noLocksHere(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+static bool heldByAnother(int error) {
+    return error == EAGAIN || error == EACCES;
 }
 
 // The lock is on the table's own file, which the save replaces by a rename: a lock taken on a
@@ -528,23 +845,25 @@ static bool noLocksHere(int error) {
 LockState lockFileItself(const std::string& path, FileLock* lock, std::string* why) {
     lock->fd = -1;
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        int fd = openWithoutBlocking(path, O_RDONLY | O_NOFOLLOW);
-        if (fd < 0 && errno == ENOENT) {
+        int fd;
+        bool missing = false;
+        struct stat held;
+        std::string refused = openRegular(path, O_WRONLY, &fd, &missing, &held);
+        if (fd < 0 && missing) {
             *why = createEmpty(path);
             if (!why->empty()) {
                 return LockState::kFailed;
             }
             continue;
         }
-        struct stat held;
-        if (fd < 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            *why = fd < 0 ? "cannot open it: " + errnoText() : "it is not a regular file";
-            if (fd >= 0) {
-                close(fd);
-            }
+        if (fd < 0) {
+            *why = "cannot open it for writing: " + refused;
             return LockState::kFailed;
         }
-        if (lockCall(fd, LOCK_EX | LOCK_NB) != 0) {
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        if (lockCall(fd, kTryLockCommand, &request) != 0) {
             int error = errno;
             if (noLocksHere(error)) {
                 lock->fd = fd;
@@ -555,11 +874,11 @@ LockState lockFileItself(const std::string& path, FileLock* lock, std::string* w
             if (error == EINTR) {
                 continue;
             }
-            *why = error == EWOULDBLOCK ? "another game holds its lock" : std::strerror(error);
-            return error == EWOULDBLOCK ? LockState::kBusy : LockState::kFailed;
+            *why = heldByAnother(error) ? "another game holds its lock" : std::strerror(error);
+            return heldByAnother(error) ? LockState::kBusy : LockState::kFailed;
         }
         struct stat named;
-        if (stat(path.c_str(), &named) == 0 && sameFile(held, named)) {
+        if (lstat(path.c_str(), &named) == 0 && sameFile(held, named)) {
             lock->fd = fd;
             return LockState::kHeld;
         }

@@ -155,6 +155,58 @@ TEST_F(SharedTablePlayerGame, TwoPlayersWhoAreNotRootShareOneGroupTable) {
     EXPECT_EQ(beside, (std::set<std::string>{".", "..", "table.txt"})) << "no lock, no leftovers";
 }
 
+// A member of the group turns against the others: the table's journal is a link to a file only
+// the victim may read, and the victim, a real user of the group, plays a whole game in the window.
+// The entry is saved into the table, the planted link is named in one line and left as it is,
+// and the victim's file is neither read into the table nor written.
+TEST_F(SharedTablePlayerGame, AJournalAnotherMemberPlantedIsNamedAndNotFollowed) {
+    const testing_support::TestUsers& users = testing_support::testUsers();
+    if (!users.ready) {
+        GTEST_SKIP() << users.why;
+    }
+    ASSERT_TRUE(look.loaded());
+    ScratchGameDir shared;
+    ASSERT_EQ(chmod(shared.root.c_str(), 0755), 0);
+    const std::string scores = shared.root + "/scores";
+    const std::string table = scores + "/table.txt";
+    const std::string secret = shared.root + "/ben-private.txt";
+    ASSERT_EQ(mkdir(scores.c_str(), 0770), 0);
+    ASSERT_EQ(chown(scores.c_str(), 0, users.group), 0);
+    ASSERT_EQ(chmod(scores.c_str(), 02770), 0);
+    std::ofstream(table) << "Kestrel#900000\n";
+    ASSERT_EQ(chown(table.c_str(), 0, users.group), 0);
+    ASSERT_EQ(chmod(table.c_str(), 0660), 0);
+    std::ofstream(secret) << "Secret#1\n";
+    ASSERT_EQ(chown(secret.c_str(), users.ben.uid, users.ben.gid), 0);
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    const std::string journal = table + ".rewrite";
+    ASSERT_EQ(symlink(secret.c_str(), journal.c_str()), 0);
+    ASSERT_EQ(lchown(journal.c_str(), users.eve.uid, users.eve.gid), 0);
+
+    ScratchGameDir home;
+    ASSERT_EQ(chmod(home.root.c_str(), 0755), 0);
+    ASSERT_EQ(chown((home.root + "/data").c_str(), users.ben.uid, users.ben.gid), 0);
+    home.remove("high_score.txt");
+    ASSERT_EQ(symlink(table.c_str(), home.data("high_score.txt").c_str()), 0);
+    XPlayer player{static_cast<int>(users.ben.uid), static_cast<int>(users.ben.gid),
+                   std::to_string(users.group), 027, shared.root + "/stderr-ben.txt"};
+    XGame game(home.root, {}, {}, player);
+    ASSERT_TRUE(playAndEnter(game, "Ben"));
+    std::string said = readFile(player.errorFile);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("table.txt.rewrite (it is a symbolic link) is not the game's own"),
+              std::string::npos)
+        << said;
+    std::string saved = readFile(table);
+    EXPECT_EQ(saved.rfind("Kestrel#900000\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Ben#"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Secret"), std::string::npos) << saved;
+    EXPECT_EQ(readFile(secret), "Secret#1\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(journal.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the planted link is left alone";
+}
+
 // Another game holds the lock through the whole name entry: the window never stops drawing
 // (the gaps between event polls are measured and kept as a figure), the entry is shown at once
 // and saved as soon as the lock is free.

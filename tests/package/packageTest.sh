@@ -9,6 +9,8 @@
 set -eu
 
 SOURCE_DIR=$1
+# The release the game, its manual page and its metainfo name: upstream.txt's latest.
+UPSTREAM_RELEASE=$(sed -n 's/^Release: *\([^ ]*\) .*/\1/p' "$SOURCE_DIR/upstream.txt" | head -n 1)
 EXPECTED_CONTENTS=$SOURCE_DIR/tests/package/expectedContents.txt
 SCREENSHOT_DIR=$SOURCE_DIR/docs/screenshots
 
@@ -47,12 +49,13 @@ ICON_SIZES='32 48 64 128'
 # What lintian --pedantic -I may say, and why each is right for this package:
 # initial-upload-closes-no-bugs: the first upload would close its ITP bug, which is filed when
 #   the game is offered to Debian; its number then goes into debian/changelog.
-# no-debian-changes: debian/ is kept upstream and ships in the release tarball, since its
-#   changelog is the one place the version is written and the tarball's CMake build reads it.
-# upstream-metadata-missing-bug-tracking, upstream-metadata-missing-repository: the game has no
-#   published repository or bug tracker yet; debian/upstream/metadata gains them with the home page.
-ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs no-debian-changes
-  upstream-metadata-missing-bug-tracking upstream-metadata-missing-repository'
+ACCEPTED_LINTIAN_TAGS='initial-upload-closes-no-bugs'
+# The package follows unstable's Policy (4.7: no Priority needed, Rules-Requires-Root no by
+# default, watch files of version 5). A lintian older than that (bookworm's knows 4.6.2), which
+# says so by newer-standards-version, asks for what the newer Policy dropped; its tags for that
+# are accepted then, and only then. Unstable's lintian checks the package in package-roots-test.
+OLDER_LINTIAN_TAGS='newer-standards-version recommended-field silent-on-rules-requiring-root
+  missing-debian-watch-file-standard'
 
 failures=0
 tmp=''
@@ -236,6 +239,9 @@ check_lintian() {
         fail "lintian could not check the packages"
     fi
     accepted=$(echo $ACCEPTED_LINTIAN_TAGS)
+    if grep -q ': newer-standards-version ' "$tmp/lintian.out"; then
+        accepted="$accepted $(echo $OLDER_LINTIAN_TAGS)"
+    fi
     # Each line reads "S: package[ type]: tag [where]"; O: is an override, never accepted.
     while read -r line; do
         tag=$(echo "$line" | sed -n 's/^[EWIPX]: [^:]*: \([^ ]*\).*/\1/p')
@@ -324,8 +330,8 @@ check_appstream() {
             fail "the metainfo's screenshot $name ($size) is not in docs/screenshots at that size"
     done <"$tmp/screenshots"
     release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$1" | head -n 1)
-    [ "$release" = "$upstream_version" ] ||
-        fail "the metainfo's latest release is $release, the package's $upstream_version"
+    [ "$release" = "$UPSTREAM_RELEASE" ] ||
+        fail "the metainfo's latest release is $release, upstream.txt's $UPSTREAM_RELEASE"
 }
 
 # The manual page renders without a word from groff, and every document names the same release.
@@ -337,8 +343,8 @@ check_manual_and_changelog() {
         cat "$tmp/man.err" >&2
         fail "the manual page renders with warnings or not at all"
     fi
-    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $upstream_version\"" ||
-        fail "the manual page is not that of release $upstream_version"
+    zcat "$page" | grep -q "^\.TH NUBELORA 6 .*\"Nubelora $UPSTREAM_RELEASE\"" ||
+        fail "the manual page is not that of release $UPSTREAM_RELEASE"
     zcat "$root/$CHANGELOG" | head -n 1 | grep -q "^nubelora ($version) " ||
         fail "the changelog's latest entry is not version $version"
 }
@@ -501,6 +507,36 @@ plays_read_only() {
     [ -z "$(cat "$locked/high_score.txt")" ] || fail "a read-only data directory's table changed"
 }
 
+files_in_scratch() {
+    find "$tmp" -path "$tmp/answer.*" -prune -o -print | sort | md5sum
+}
+
+# answers NAME RESULT ARG...: without HOME or any other variable, the launcher answers the command
+# line with that result, its text on one stream, and makes nothing.
+answers() {
+    name=$1
+    want=$2
+    shift 2
+    before=$(files_in_scratch)
+    status=0
+    (cd "$tmp" && timeout "$REFUSAL_TIMEOUT_S" setpriv --reuid="$PLAYER_ONE" --regid="$PLAYER_ONE" \
+        --clear-groups env -i PATH=/usr/bin:/bin "$root/usr/games/nubelora" "$@") \
+        >"$tmp/answer.out" 2>"$tmp/answer.err" || status=$?
+    [ "$status" -eq "$want" ] || { cat "$tmp/answer.err" >&2; fail "$name: result $status, not $want"; }
+    [ "$(files_in_scratch)" = "$before" ] ||
+        fail "$name: the launcher made files"
+}
+
+check_answers() {
+    answers "--help" 0 --help
+    grep -q '^Usage: nubelora' "$tmp/answer.out" || fail "--help printed no usage"
+    answers "--version" 0 --mute --version
+    grep -qx "nubelora $UPSTREAM_RELEASE" "$tmp/answer.out" || fail "--version printed $(cat "$tmp/answer.out")"
+    answers "an unknown option" 2 --bogus
+    [ ! -s "$tmp/answer.out" ] && grep -q '^Usage: nubelora' "$tmp/answer.err" ||
+        fail "an unknown option was not answered with the usage on stderr"
+}
+
 check_refusals() {
     printf 'not a directory\n' >"$tmp/plain-file"
     locked=$tmp/locked-data/.local/share/nubelora/data
@@ -536,6 +572,7 @@ check_lintian
 check_appstream
 check_manual_and_changelog
 check_refusals
+check_answers
 start_xvfb
 check_first_player
 check_second_player

@@ -95,7 +95,18 @@ std::string sha256Hex(const std::string& bytes) {
     return out;
 }
 
-std::vector<std::string> dataDifferences(const std::string& dataDir, const std::string& manifest) {
+bool encodedSound(const std::string& name) {
+    for (const std::string suffix : {".mp3", ".ogg"}) {
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> dataDifferences(const std::string& dataDir, const std::string& manifest,
+                                         bool withEncodedSounds) {
     std::string text;
     if (!readFile(manifest, text)) {
         return {"no manifest at " + manifest};
@@ -110,6 +121,9 @@ std::vector<std::string> dataDifferences(const std::string& dataDir, const std::
         }
         const std::string digest = line.substr(0, gap);
         const std::string name = line.substr(gap + 2);
+        if (!withEncodedSounds && encodedSound(name)) {
+            continue;
+        }
         std::string bytes;
         if (!readFile(dataDir + "/" + name, bytes)) {
             differing.push_back(name + " (missing)");

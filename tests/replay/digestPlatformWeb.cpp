@@ -47,4 +47,8 @@ bool screensCheckedAgainstDesktop() {
     return false;
 }
 
+std::string drawingLibraries() {
+    return "";
+}
+
 } // namespace replay

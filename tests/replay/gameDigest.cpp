@@ -20,6 +20,7 @@
 #include "play/scrollingBackground.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/keyHints.h"
@@ -289,6 +290,11 @@ static void addTableFile(Digest& digest) {
     digest.text(highScoreFileState.lastComplaint);
 }
 
+static void addSettingsFile(Digest& digest) {
+    digest.flag(settingsFileState.refused);
+    digest.flag(settingsFileState.toldNotSaved);
+}
+
 // A row that reads one global with a feed that needs no pass.
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
@@ -332,6 +338,7 @@ const std::vector<StateField>& stateTable() {
         {"nameEntryGuard", "openedAt ignoredKeys", global<addNameEntryGuard>},
         {"unsavedScores", "unsavedScores", scores<unsavedScores>},
         {"tableFile", "highScoreFileState", global<addTableFile>},
+        {"settingsFile", "settingsFileState", global<addSettingsFile>},
         {"keys", "buttonFocus controlsShown", global<addKeys>},
         {"sound", "soundLevel noticeShown noticeShownSince", global<addSound>},
     };

@@ -10,6 +10,7 @@
 // digests; recording on sdl12-compat writes its screen digests and checks the state digests.
 // The screens were recorded from the pictures whose SHA-256 digests/data.sha256 keeps: pictures
 // that differ from it are named first, and never recorded over.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +85,11 @@ struct FrameDigest {
 struct DigestFile {
     std::vector<FrameDigest> frames;
     Uint64 final = 0;
+    std::string drawnWith; // a screen file's libraries, as drawingLibraries() named them
 };
+
+// The line of a screen file that names the libraries its pixels were drawn with.
+const std::string kDrawnWith = "# Drawn with: ";
 
 struct RunDigests {
     DigestFile state;
@@ -124,6 +129,9 @@ bool writeDigestFile(const std::string& name, const DigestFile& file, const char
     out << "# " << what
         << ", one line per main-loop pass of the replay: pass, game state, digest.\n"
         << "# Renewed by `make replay-record`; see tests/replay/replayTest.cpp.\n";
+    if (!file.drawnWith.empty()) {
+        out << kDrawnWith << file.drawnWith << '\n';
+    }
     for (const FrameDigest& line : file.frames) {
         out << line.frame << ' ' << line.state << ' ' << hex(line.digest, 8) << '\n';
     }
@@ -138,6 +146,9 @@ bool readDigestFile(const std::string& name, DigestFile& file) {
         std::istringstream fields(line);
         std::string first;
         fields >> first;
+        if (line.compare(0, kDrawnWith.size(), kDrawnWith) == 0) {
+            file.drawnWith = line.substr(kDrawnWith.size());
+        }
         if (first.empty() || first[0] == '#') {
             continue;
         }
@@ -296,7 +307,10 @@ void compareRuns(const RunDigests& expected, const RunDigests& actual) {
                           << stateName(wantState.state)
                           << "): " << (stateDiffers ? "the state digest" : "")
                           << (stateDiffers && screenDiffers ? " and " : "")
-                          << (screenDiffers ? "the screen digest (" + screenFileName() + ")" : "")
+                          << (screenDiffers ? "the screen digest (" + screenFileName() +
+                                                  ", recorded with " + expected.screen.drawnWith +
+                                                  ", drawn with " + actual.screen.drawnWith + ")"
+                                            : "")
                           << " differ" << (stateDiffers && screenDiffers ? "" : "s")
                           << (stateDiffers ? fieldDifferences(expected, actual, i) : "");
             return;
@@ -402,6 +416,14 @@ void expectEverythingCovered(const replay::Coverage& seen) {
 // The screen digests were recorded from the built files this manifest names.
 const char* const kDataManifest = "data.sha256";
 
+// A distribution's build encodes the music and ambience with its own lame and oggenc: the screens
+// rest on the pictures alone, and the assets' check judges those sounds by ear.
+#ifdef NUBELORA_SOUNDS_BY_EAR
+constexpr bool kWithEncodedSounds = false;
+#else
+constexpr bool kWithEncodedSounds = true;
+#endif
+
 // Pictures that differ from the manifest, by name, or nothing when they all match: any screen
 // that differs after them says nothing about the game. Only screens held to the desktop's care.
 std::string picturesDiffer() {
@@ -409,8 +431,8 @@ std::string picturesDiffer() {
         return "";
     }
     std::string names;
-    for (const std::string& name :
-         replay::dataDifferences(NUBELORA_DATA_DIR, digestPath(kDataManifest))) {
+    for (const std::string& name : replay::dataDifferences(
+             NUBELORA_DATA_DIR, digestPath(kDataManifest), kWithEncodedSounds)) {
         names += (names.empty() ? "" : ", ") + name;
     }
     return names.empty() ? ""
@@ -439,6 +461,26 @@ void recordDigests(const RunDigests& run) {
                 screenFileName().c_str());
 }
 
+// A distribution's build runs on the libraries it has. Their pixels (text, blends) and their
+// events (another sdl12-compat sends a mouse motion as the pointer shows, a resize with
+// fullscreen) reach the digests: there the digests hold only where the libraries are the ones
+// they were recorded with, and elsewhere the run is judged by what it reached (every screen and
+// path covered, the name typed in the saved table). The pictures are held to their bytes before.
+// The developers' runs hold the digests everywhere, so a library that behaves otherwise is seen.
+bool digestsHeldHere(const DigestFile& recorded, const DigestFile& drawn) {
+#ifdef NUBELORA_DIGESTS_BY_LIBRARIES
+    if (recorded.drawnWith != drawn.drawnWith) {
+        std::printf("replay: the digests are not compared: recorded with %s, run here on %s\n",
+                    recorded.drawnWith.c_str(), drawn.drawnWith.c_str());
+        return false;
+    }
+#else
+    (void)recorded;
+    (void)drawn;
+#endif
+    return true;
+}
+
 void checkDigests(const RunDigests& run) {
     RunDigests recorded;
     for (const auto& [name, file] :
@@ -448,7 +490,9 @@ void checkDigests(const RunDigests& run) {
             << "no digests in " << digestPath(name) << ": record them with `make replay-record`";
     }
     readFieldsFile(recorded.fields); // only to say which fields differ, where a pass does
-    compareRuns(recorded, run);
+    if (digestsHeldHere(recorded.screen, run.screen)) {
+        compareRuns(recorded, run);
+    }
 }
 
 TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
@@ -474,6 +518,7 @@ TEST_F(Replay, EveryPassOfAScriptedRunMatchesItsRecordedDigests) {
     EXPECT_NE(dir.read("high_score.txt").find("\nNUBY#"), std::string::npos)
         << "the name typed with a Backspace reached the file:\n"
         << dir.read("high_score.txt");
+    run.screen.drawnWith = replay::drawingLibraries();
     if (recording()) {
         recordDigests(run);
     } else {

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,9 +260,20 @@ std::vector<std::string> cataloguePictureFiles() {
     return pictures;
 }
 
+// The scratch folders go where TMPDIR says, as a build machine may ask, or in /tmp. Without one
+// every path below would start at the file system's root: the run stops instead.
+static std::string scratchParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+}
+
 ScratchGameDir::ScratchGameDir() {
-    char pattern[] = "/tmp/nubelora-test-XXXXXX";
-    root = mkdtemp(pattern);
+    std::string pattern = scratchParent() + "/nubelora-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make the scratch folder %s\n", pattern.c_str());
+        std::abort();
+    }
+    root = pattern;
     mkdir((root + "/data").c_str(), 0755);
     std::vector<std::string> files = catalogueFiles();
     files.push_back("icon.bmp");
@@ -361,8 +374,12 @@ LockHolder::LockHolder(const std::string& path, long holdMs) {
     if (holder_ == 0) {
         close(ready[0]);
         close(release_[1]);
-        int fd = open(path.c_str(), O_RDONLY);
-        char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        // The game's own kind of lock: a write lock of the open file, which needs write access.
+        int fd = open(path.c_str(), O_WRONLY);
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        char c = fcntl(fd, F_OFD_SETLKW, &request) == 0 ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         if (holdMs >= 0) {
             usleep(static_cast<useconds_t>(holdMs) * 1000);
@@ -458,6 +475,67 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
     result.standardError = readFile(errFile);
     result.standardOutput = readFile(outFile);
     return result;
+}
+
+static const char* const kShareGroup = "nubelora-share";
+static const char* const kTestUsersLock = "/run/lock/nubelora-test-users.lock";
+
+// Makes a user (and its own group) when missing; true when it stands, in the group if asked.
+static bool ensureUser(const std::string& name, bool inShareGroup) {
+    if (getpwnam(name.c_str()) == nullptr) {
+        std::string command =
+            "useradd --system --user-group --no-create-home --home-dir "
+            "/nonexistent --shell /usr/sbin/nologin " +
+            std::string(inShareGroup ? "--groups " + std::string(kShareGroup) + " " : "") + name +
+            " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return false;
+        }
+    }
+    return getpwnam(name.c_str()) != nullptr;
+}
+
+static TestUser userNamed(const std::string& name) {
+    const passwd* entry = getpwnam(name.c_str());
+    return entry == nullptr ? TestUser{0, 0} : TestUser{entry->pw_uid, entry->pw_gid};
+}
+
+// Test processes started side by side take turns, so each user is made once.
+static TestUsers makeTestUsers() {
+    TestUsers users{false, "", 0, {}, {}, {}, {}};
+    if (!mayActAsRoot()) {
+        users.why = "needs root, to make and act as other users";
+        return users;
+    }
+    int lock = open(kTestUsersLock, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        users.why = std::string("cannot take ") + kTestUsersLock;
+        return users;
+    }
+    bool made =
+        getgrnam(kShareGroup) != nullptr ||
+        std::system(
+            (std::string("groupadd --system ") + kShareGroup + " >/dev/null 2>&1").c_str()) == 0;
+    made = made && ensureUser("nubelora-ann", true) && ensureUser("nubelora-ben", true) &&
+           ensureUser("nubelora-eve", true) && ensureUser("nubelora-cid", false);
+    close(lock);
+    const group* share = getgrnam(kShareGroup);
+    if (!made || share == nullptr) {
+        users.why = "cannot make the test users with groupadd and useradd";
+        return users;
+    }
+    users.ready = true;
+    users.group = share->gr_gid;
+    users.ann = userNamed("nubelora-ann");
+    users.ben = userNamed("nubelora-ben");
+    users.eve = userNamed("nubelora-eve");
+    users.cid = userNamed("nubelora-cid");
+    return users;
+}
+
+const TestUsers& testUsers() {
+    static const TestUsers users = makeTestUsers();
+    return users;
 }
 
 } // namespace testing_support

@@ -143,4 +143,20 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
 // build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.
 bool mayActAsRoot();
 
+// Players of the tests' own as the system's user database knows them (so the game can tell who
+// may write a shared file): ann, ben and eve in the group "nubelora-share", cid outside it. Made
+// on this machine the first time they are asked for, which only root may do; ready is false (and
+// why says) when they cannot be.
+struct TestUser {
+    uid_t uid;
+    gid_t gid; // the user's own group
+};
+struct TestUsers {
+    bool ready;
+    std::string why;
+    gid_t group; // nubelora-share
+    TestUser ann, ben, eve, cid;
+};
+const TestUsers& testUsers();
+
 } // namespace testing_support

@@ -37,7 +37,7 @@ constexpr std::size_t kHugeBytes = 16 * 1024 * 1024;
 void forgetTable() {
     highScores.clear();
     unsavedScores.clear();
-    highScoreFileState = HighScoreFileState{false, ""};
+    highScoreFileState = HighScoreFileState{};
 }
 
 int linesIn(const std::string& text) {

@@ -192,7 +192,7 @@ class HighScoreFileOnDisk : public ::testing::Test {
     static void forgetTable() {
         highScores.clear();
         unsavedScores.clear();
-        highScoreFileState = HighScoreFileState{false, ""};
+        highScoreFileState = HighScoreFileState{};
     }
     ScratchGameDir dir;
 };

@@ -1,5 +1,6 @@
 // The sound settings file as the table's file is tested: missing, damaged, refused, unwritable,
 // and a start of the real game beside a damaged one.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ constexpr int kRunMs = 1500;
 
 class SettingsFile : public ::testing::Test {
   protected:
+    // As the game starts: what an earlier test's file left known is forgotten.
+    void SetUp() override { loadSettings(path().c_str()); }
     void TearDown() override { soundLevel = kDefaultSoundLevel; }
     std::string path() const { return dir.data("settings.txt"); }
     // Loads the file and returns what was said on standard error meanwhile.

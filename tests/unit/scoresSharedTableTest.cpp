@@ -3,7 +3,9 @@
 // without locks and games killed while they save. Run as players who are not root.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -13,11 +15,13 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/settingsFile.h"
 #include "system/safeFile.h"
 #include "testData.h"
 #include "testSupport.h"
@@ -31,7 +35,7 @@ using testing_support::writeFile;
 
 namespace {
 
-constexpr gid_t kGamesGroup = 60; // Debian's group "games"
+const auto kTheGamesLock = lockCall;
 
 // A player who is not root, with the groups and umask a login would give.
 struct Player {
@@ -40,9 +44,6 @@ struct Player {
     std::vector<gid_t> groups;
     mode_t umask;
 };
-const Player kAnn = {1, 1, {kGamesGroup}, 077};
-const Player kBen = {2, 2, {kGamesGroup}, 027};
-const Player kCid = {3, 3, {}, 022}; // in no group but his own
 
 void forgetTable() {
     highScores.clear();
@@ -95,6 +96,66 @@ int runAs(const Player& player, const std::function<int()>& body) {
     return waitFor(startAs(player, body));
 }
 
+// What a player's game said on standard error, and its result.
+struct Outcome {
+    int result;
+    std::string said;
+};
+
+Outcome playAs(const Player& player, const std::function<int()>& body) {
+    int errors[2];
+    EXPECT_EQ(pipe(errors), 0);
+    pid_t child = startAs(player, [&] {
+        dup2(errors[1], STDERR_FILENO);
+        int result = body();
+        std::fflush(stderr);
+        return result;
+    });
+    close(errors[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(errors[0]);
+    return {waitFor(child), said};
+}
+
+int linesIn(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A file made by root, then given to whoever the case says planted or owns it.
+void giveTo(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+    ASSERT_EQ(lchown(path.c_str(), owner, group), 0) << path;
+    struct stat info = statOf(path);
+    if (!S_ISLNK(info.st_mode)) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    }
+}
+
+void plantLink(const std::string& target, const std::string& at, uid_t planter) {
+    unlink(at.c_str());
+    ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+    giveTo(at, planter, planter, 0);
+}
+
+// An access list that lets one user read and write a file besides its owner and group.
+void allowUser(const std::string& path, uid_t user) {
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    constexpr uint32_t kVersion = 2;
+    constexpr uint32_t kNoId = static_cast<uint32_t>(-1);
+    const Entry entries[] = {
+        {0x01, 6, kNoId}, {0x02, 6, user}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}};
+    std::string blob(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    blob.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0), 0)
+        << std::strerror(errno);
+}
+
 // One game of the player's: the table read, one entry, one save (and nothing more to say than
 // what the test allows).
 int saveEntryAs(const Player& player, const std::string& table, const std::string& name,
@@ -109,14 +170,20 @@ int saveEntryAs(const Player& player, const std::string& table, const std::strin
 class SharedTable : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root, to act as several players";
+        const testing_support::TestUsers& users = testing_support::testUsers();
+        if (!users.ready) {
+            GTEST_SKIP() << users.why;
         }
+        share = users.group;
+        kAnn = {users.ann.uid, users.ann.gid, {share}, 077};
+        kBen = {users.ben.uid, users.ben.gid, {share}, 027};
+        kEve = {users.eve.uid, users.eve.gid, {share}, 022}; // a member who turns against the rest
+        kCid = {users.cid.uid, users.cid.gid, {}, 022};      // in no group but his own
         forgetTable();
         // Every player may reach the scratch directory; the shared one is the group's.
         ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
         ASSERT_EQ(mkdir(shared().c_str(), 0770), 0);
-        ASSERT_EQ(chown(shared().c_str(), 0, kGamesGroup), 0);
+        ASSERT_EQ(chown(shared().c_str(), 0, share), 0);
         ASSERT_EQ(chmod(shared().c_str(), 0770),
                   0); // no setgid: new files take their maker's group
         for (const Player* player : {&kAnn, &kBen}) {
@@ -140,10 +207,12 @@ class SharedTable : public ::testing::Test {
     }
     void makeSharedTable(uid_t owner, const std::string& text) const {
         writeFile(sharedTable(), text);
-        ASSERT_EQ(chown(sharedTable().c_str(), owner, kGamesGroup), 0);
+        ASSERT_EQ(chown(sharedTable().c_str(), owner, share), 0);
         ASSERT_EQ(chmod(sharedTable().c_str(), 0660), 0);
     }
     ScratchGameDir dir;
+    gid_t share = 0; // the group whose players share the table
+    Player kAnn{}, kBen{}, kEve{}, kCid{};
 };
 
 } // namespace
@@ -169,7 +238,7 @@ TEST_F(SharedTable, TwoPlayersOfTheGroupSaveInTurnAndNeitherIsLockedOut) {
         EXPECT_EQ(saveEntryAs(kBen, tableOf(kBen), "BEN2", 50), 0);
         EXPECT_EQ(readFile(sharedTable()), "ACE#300\nANN#250\nBEN#200\nANN2#100\nBEN2#50\n");
         struct stat info = statOf(sharedTable());
-        EXPECT_EQ(info.st_gid, kGamesGroup);
+        EXPECT_EQ(info.st_gid, share);
         EXPECT_EQ(info.st_mode & 07777, 0660u);
         if (c.owner == 0) {
             EXPECT_EQ(info.st_uid, 0u) << "a player cannot give a new file root's name";
@@ -241,7 +310,7 @@ TEST_F(SharedTable, APlayerOutsideTheTablesGroupStillSavesAndTheGroupStays) {
 TEST_F(SharedTable, ARewriteCutShortIsFinishedFromItsJournal) {
     makeSharedTable(0, "ACE#300\nANN#2");                      // half of the new table written
     writeFile(journalOf(sharedTable()), "ACE#300\nANN#250\n"); // the new table, whole
-    ASSERT_EQ(chown(journalOf(sharedTable()).c_str(), kAnn.uid, kGamesGroup), 0);
+    ASSERT_EQ(chown(journalOf(sharedTable()).c_str(), kAnn.uid, share), 0);
     ASSERT_EQ(chmod(journalOf(sharedTable()).c_str(), 0660), 0);
     EXPECT_EQ(runAs(kBen,
                     [&] {
@@ -262,9 +331,10 @@ TEST_F(SharedTable, ALockHeldByAnotherGameCostsNothing) {
     makeSharedTable(0, "ACE#300\n");
     static std::vector<int> operations;
     operations.clear();
-    lockCall = [](int fd, int operation) {
-        operations.push_back(operation);
-        return flock(fd, operation);
+    lockCall = [](int fd, int command, struct flock* request) {
+        operations.push_back(command);
+        EXPECT_EQ(request->l_type, F_WRLCK) << "a lock a reader could take too";
+        return fcntl(fd, command, request);
     };
     const std::string table = tableOf(kAnn);
     loadHighScores(table.c_str());
@@ -290,9 +360,9 @@ TEST_F(SharedTable, ALockHeldByAnotherGameCostsNothing) {
     EXPECT_EQ(readFile(sharedTable()), "ACE#300\nANN#250\n");
     EXPECT_GE(operations.size(), 3u);
     for (int operation : operations) {
-        EXPECT_EQ(operation, LOCK_EX | LOCK_NB) << "a lock that could wait";
+        EXPECT_EQ(operation, F_OFD_SETLK) << "a lock that could wait";
     }
-    lockCall = flock;
+    lockCall = kTheGamesLock;
 
     struct ExitCase {
         const char* what;
@@ -319,11 +389,11 @@ TEST_F(SharedTable, ALockHeldByAnotherGameCostsNothing) {
     }
 }
 
-// flock answers ENOLCK, as on NFS without a lock manager: the game saves without the lock and
-// says so once.
+// The lock call answers ENOLCK, as on NFS without a lock manager: the game saves without the lock
+// and says so once.
 TEST_F(SharedTable, AFileSystemWithoutLocksStillSaves) {
     makeSharedTable(0, "ACE#300\n");
-    lockCall = [](int, int) {
+    lockCall = [](int, int, struct flock*) {
         errno = ENOLCK;
         return -1;
     };
@@ -335,7 +405,7 @@ TEST_F(SharedTable, AFileSystemWithoutLocksStillSaves) {
     insertHighScore("TWO", 200);
     bool second = saveHighScores(table.c_str());
     std::string said = testing::internal::GetCapturedStderr();
-    lockCall = flock;
+    lockCall = kTheGamesLock;
     EXPECT_TRUE(first);
     EXPECT_TRUE(second);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -396,4 +466,284 @@ TEST_F(SharedTable, SavesKilledMidWayLeaveNothingTheNextSaveDoesNotSweep) {
     HighScoreTable saved;
     EXPECT_TRUE(readHighScores(readFile(sharedTable()), saved).whole);
     EXPECT_EQ(saved.front().name, "BEN");
+}
+
+// What a member of the group, a user outside it or one who may only read the table can plant
+// beside it or in its place, each played against by a victim of the group or by root: nothing
+// outside the table and its own side files is read, written or destroyed, no entry is lost, no
+// player is locked out, and what is refused is said in one line.
+TEST_F(SharedTable, NothingAnotherPlayerPlantsIsFollowedTrustedOrStopsASave) {
+    const Player kRoot = {0, 0, {}, 022};
+    const std::string journal = journalOf(sharedTable());
+    const std::string annPrivate = homeOf(kAnn) + "/private.txt";
+    const std::string rootOnly = dir.root + "/root-only.txt";
+    const std::string kSaved = "ACE#300\nVIC#250\nVIC2#240\n";
+    pid_t reader = -1;
+    struct Case {
+        const char* what;
+        std::function<void()> plant; // as root, beside the table ACE#300 (root's, 0660)
+        const Player* victim;
+        std::string playAt;
+        bool saved;
+        std::string table; // what the shared table then holds; empty: not read
+        int lines;
+        const char* said;
+        std::function<void()> check;
+    };
+    auto untouched = [&] {
+        EXPECT_EQ(readFile(annPrivate), "SECRET#1\n");
+        EXPECT_EQ(readFile(rootOnly), "ROOT#1\n");
+    };
+    auto leftAlone = [&](mode_t type) {
+        return [&, type] {
+            untouched();
+            EXPECT_EQ(statOf(journal).st_mode & S_IFMT, type) << "the planted journal stays";
+            std::set<std::string> names = namesIn(shared());
+            names.erase("table.txt");
+            names.erase("table.txt.rewrite");
+            EXPECT_TRUE(names.empty()) << *names.begin();
+        };
+    };
+    const Case cases[] = {
+        {"a journal linked by a member to the victim's private file",
+         [&] { plantLink(annPrivate, journal, kEve.uid); }, &kAnn, tableOf(kAnn), true, kSaved, 1,
+         "table.txt.rewrite (it is a symbolic link) is not the game's own", leftAlone(S_IFLNK)},
+        {"a journal linked to a file only root may read, root playing",
+         [&] { plantLink(rootOnly, journal, kEve.uid); }, &kRoot, sharedTable(), true, kSaved, 1,
+         "table.txt.rewrite (it is a symbolic link) is not the game's own",
+         [&] {
+             leftAlone(S_IFLNK)();
+             struct stat info = statOf(sharedTable());
+             EXPECT_EQ(info.st_gid, share);
+             EXPECT_EQ(info.st_mode & 07777, 0660u);
+         }},
+        {"a regular journal from one who may not write the table, in a sticky world-writable "
+         "directory",
+         [&] {
+             ASSERT_EQ(chmod(shared().c_str(), 01777), 0);
+             writeFile(journal, "EVIL#999999\n");
+             giveTo(journal, kCid.uid, kCid.gid, 0644);
+         },
+         &kBen, tableOf(kBen), true, kSaved, 1, "who may not write the table",
+         [&] {
+             leftAlone(S_IFREG)();
+             EXPECT_EQ(readFile(journal), "EVIL#999999\n");
+         }},
+        {"a FIFO for a journal",
+         [&] {
+             ASSERT_EQ(mkfifo(journal.c_str(), 0660), 0);
+             giveTo(journal, kEve.uid, share, 0660);
+         },
+         &kBen, tableOf(kBen), true, kSaved, 1, "it is not a regular file", leftAlone(S_IFIFO)},
+        {"a directory for a journal",
+         [&] {
+             ASSERT_EQ(mkdir(journal.c_str(), 0770), 0);
+             giveTo(journal, kEve.uid, share, 0770);
+         },
+         &kBen, tableOf(kBen), true, kSaved, 1, "it is a directory", leftAlone(S_IFDIR)},
+        {"a journal linked to /dev/zero", [&] { plantLink("/dev/zero", journal, kEve.uid); }, &kBen,
+         tableOf(kBen), true, kSaved, 1, "it is a symbolic link", leftAlone(S_IFLNK)},
+        {"a 2 GiB sparse journal from a member",
+         [&] {
+             writeFile(journal, "ACE#300\n");
+             ASSERT_EQ(truncate(journal.c_str(), off_t{2} << 30), 0);
+             giveTo(journal, kEve.uid, share, 0660);
+         },
+         &kBen, tableOf(kBen), true, kSaved, 1, "longer than", leftAlone(S_IFREG)},
+        {"an unreadable journal from a member",
+         [&] {
+             writeFile(journal, "EVIL#999999\n");
+             giveTo(journal, kEve.uid, share, 0200);
+         },
+         &kBen, tableOf(kBen), true, kSaved, 1, "Permission denied", leftAlone(S_IFREG)},
+        {"the table replaced by a member's link to the victim's file",
+         [&] { plantLink(annPrivate, sharedTable(), kEve.uid); }, &kAnn, tableOf(kAnn), false, "",
+         1, "is a link that user", untouched},
+        {"the table replaced by a member's link to a root-only file, root playing",
+         [&] { plantLink(rootOnly, sharedTable(), kEve.uid); }, &kRoot, sharedTable(), false, "", 1,
+         "not followed", untouched},
+        {"no table yet, in a setgid directory, first saved by a player with umask 077",
+         [&] {
+             ASSERT_EQ(chmod(shared().c_str(), 02770), 0);
+             unlink(sharedTable().c_str());
+         },
+         &kAnn, tableOf(kAnn), true, "VIC#250\nVIC2#240\n", 0, "",
+         [&] {
+             struct stat info = statOf(sharedTable());
+             EXPECT_EQ(info.st_gid, share);
+             EXPECT_EQ(info.st_mode & 07777, 0660u);
+             EXPECT_EQ(saveEntryAs(kBen, tableOf(kBen), "BEN", 100), 0) << "not locked out";
+             EXPECT_EQ(readFile(sharedTable()), "VIC#250\nVIC2#240\nBEN#100\n");
+         }},
+        {"an access list letting in a player outside the group, root saving",
+         [&] { allowUser(sharedTable(), kCid.uid); }, &kRoot, sharedTable(), true, kSaved, 0, "",
+         [&] {
+             char acl[256];
+             EXPECT_GT(getxattr(sharedTable().c_str(), "system.posix_acl_access", acl, sizeof acl),
+                       0)
+                 << "the access list stays";
+             EXPECT_EQ(namesIn(shared()), std::set<std::string>{"table.txt"});
+         }},
+        {"an attribute of the owner's own, root saving",
+         [&] { ASSERT_EQ(setxattr(sharedTable().c_str(), "user.note", "mine", 4, 0), 0); }, &kRoot,
+         sharedTable(), true, kSaved, 0, "",
+         [&] {
+             char note[8];
+             EXPECT_EQ(getxattr(sharedTable().c_str(), "user.note", note, sizeof note), 4);
+         }},
+        {"a save killed mid-rewrite in a sticky setgid directory",
+         [&] {
+             ASSERT_EQ(chmod(shared().c_str(), 03770), 0);
+             writeFile(sharedTable(), "ACE#300\nANN#2");
+             writeFile(journal, "ACE#300\nANN#250\n");
+             giveTo(journal, kAnn.uid, share, 0660);
+         },
+         &kBen, tableOf(kBen), true, "ACE#300\nVIC#250\nANN#250\nVIC2#240\n", 0, "",
+         [&] {
+             EXPECT_EQ(readFile(journal), "") << "another's journal, finished, is emptied";
+             EXPECT_EQ(saveEntryAs(kAnn, tableOf(kAnn), "ANN2", 100), 0);
+             EXPECT_EQ(readFile(sharedTable()), "ACE#300\nVIC#250\nANN#250\nVIC2#240\nANN2#100\n");
+             EXPECT_EQ(namesIn(shared()), std::set<std::string>{"table.txt"});
+         }},
+        {"a user who may only read the table holds flock -x on it",
+         [&] {
+             ASSERT_EQ(chmod(shared().c_str(), 0775), 0);
+             ASSERT_EQ(chmod(sharedTable().c_str(), 0664), 0);
+             int ready[2];
+             ASSERT_EQ(pipe(ready), 0);
+             reader = startAs(kCid, [&] {
+                 int fd = open(sharedTable().c_str(), O_RDONLY);
+                 struct flock request {};
+                 request.l_type = F_WRLCK;
+                 bool flocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                 bool writeLocked = fcntl(fd, F_OFD_SETLK, &request) == 0;
+                 char c = flocked && !writeLocked ? 'y' : 'n';
+                 (void)!write(ready[1], &c, 1);
+                 pause();
+                 return 0;
+             });
+             char c = 'n';
+             EXPECT_EQ(read(ready[0], &c, 1), 1);
+             EXPECT_EQ(c, 'y') << "the reader holds flock and cannot take the game's lock";
+             close(ready[0]);
+             close(ready[1]);
+         },
+         &kAnn, tableOf(kAnn), true, kSaved, 0, "",
+         [&] {
+             kill(reader, SIGKILL);
+             waitFor(reader);
+         }},
+        {"the victim's own name a hard link to the shared table, the owner saving",
+         [&] {
+             giveTo(sharedTable(), kAnn.uid, share, 0660);
+             unlink(tableOf(kAnn).c_str());
+             ASSERT_EQ(link(sharedTable().c_str(), tableOf(kAnn).c_str()), 0);
+         },
+         &kAnn, tableOf(kAnn), true, kSaved, 0, "",
+         [&] {
+             EXPECT_EQ(statOf(tableOf(kAnn)).st_ino, statOf(sharedTable()).st_ino)
+                 << "one table under both names";
+             EXPECT_EQ(statOf(sharedTable()).st_nlink, 2u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(shared().c_str(), 0770), 0);
+        for (const std::string& name : namesIn(shared())) {
+            std::string path = shared() + "/" + name;
+            if (rmdir(path.c_str()) != 0) {
+                unlink(path.c_str());
+            }
+        }
+        unlink(tableOf(kAnn).c_str());
+        ASSERT_EQ(symlink("../../shared/table.txt", tableOf(kAnn).c_str()), 0);
+        giveTo(tableOf(kAnn), kAnn.uid, kAnn.gid, 0);
+        makeSharedTable(0, "ACE#300\n");
+        writeFile(annPrivate, "SECRET#1\n");
+        giveTo(annPrivate, kAnn.uid, kAnn.gid, 0600);
+        writeFile(rootOnly, "ROOT#1\n");
+        ASSERT_EQ(chmod(rootOnly.c_str(), 0600), 0);
+        c.plant();
+        Outcome game = playAs(*c.victim, [&] {
+            loadHighScores(c.playAt.c_str());
+            insertHighScore("VIC", 250);
+            bool first = saveHighScores(c.playAt.c_str());
+            insertHighScore("VIC2", 240);
+            bool second = saveHighScores(c.playAt.c_str());
+            return first && second && unsavedScores.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(game.result, c.saved ? 0 : 1) << game.said;
+        if (!c.table.empty()) {
+            EXPECT_EQ(readFile(sharedTable()), c.table);
+        }
+        EXPECT_EQ(linesIn(game.said), c.lines) << game.said;
+        EXPECT_NE(game.said.find(c.said), std::string::npos) << game.said;
+        c.check();
+    }
+}
+
+// The sound settings in a data/ the group shares: a link a member planted in its place, or a FIFO
+// standing in for a device (root playing), gives the defaults and one line and is never written
+// through; a file of the group's is saved in place, past a journal a member planted.
+TEST_F(SharedTable, ASettingsFileAnotherPlayerPlantedIsNeitherFollowedNorWritten) {
+    const Player kRoot = {0, 0, {}, 022};
+    const std::string settings = shared() + "/settings.txt";
+    const std::string annPrivate = homeOf(kAnn) + "/private.txt";
+    const std::string fifo = dir.root + "/device-stand-in";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const Player* player;
+        bool saved;
+        const char* said; // the one line, or empty for none
+        std::function<void()> check;
+    };
+    auto fifoStays = [&] { EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode)); };
+    const Case cases[] = {
+        {"a member's link to the victim's own file",
+         [&] { plantLink(annPrivate, settings, kEve.uid); }, &kAnn, false, "is a link that user",
+         [&] { EXPECT_EQ(readFile(annPrivate), "SECRET#1\n"); }},
+        {"a member's link to a device, root playing", [&] { plantLink(fifo, settings, kEve.uid); },
+         &kRoot, false, "not followed", fifoStays},
+        {"root's own link to a device", [&] { plantLink(fifo, settings, 0); }, &kRoot, false,
+         "it is not a regular file", fifoStays},
+        {"the group's file, a member's link planted as its journal",
+         [&] {
+             writeFile(settings, "muted=0\nvolume=5\n"); // the defaults
+             giveTo(settings, kAnn.uid, share, 0660);
+             plantLink(annPrivate, journalOf(settings), kEve.uid);
+         },
+         &kBen, true, "is not the game's own",
+         [&] {
+             EXPECT_EQ(readFile(settings), "muted=1\nvolume=2\n");
+             struct stat info = statOf(settings);
+             EXPECT_EQ(info.st_uid, kAnn.uid);
+             EXPECT_EQ(info.st_mode & 07777, 0660u);
+             EXPECT_EQ(readFile(annPrivate), "SECRET#1\n");
+         }},
+    };
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(fifo.c_str(), 0666), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(settings.c_str());
+        unlink(journalOf(settings).c_str());
+        writeFile(annPrivate, "SECRET#1\n");
+        giveTo(annPrivate, kAnn.uid, kAnn.gid, 0600);
+        c.plant();
+        Outcome game = playAs(*c.player, [&] {
+            loadSettings(settings.c_str());
+            bool defaults = soundLevel.muted == kDefaultSoundLevel.muted &&
+                            soundLevel.step == kDefaultSoundLevel.step;
+            soundLevel = SoundLevel{true, 2};
+            bool first = saveSettings(settings.c_str());
+            bool second = saveSettings(settings.c_str());
+            return (first && second ? 0 : 1) + (defaults ? 0 : 2);
+        });
+        EXPECT_EQ(game.result, c.saved ? 0 : 1) << "the defaults, and saved or not" << game.said;
+        EXPECT_EQ(linesIn(game.said), 1) << game.said;
+        EXPECT_NE(game.said.find(c.said), std::string::npos) << game.said;
+        EXPECT_NE(game.said.find("settings.txt"), std::string::npos) << game.said;
+        c.check();
+    }
 }
