@@ -17,8 +17,8 @@ PLAY_BUILD ?= build
 help:
 	@awk -f tools/makeHelp.awk $(firstword $(MAKEFILE_LIST))
 
-.PHONY: play test setup setup-play setup-package configure-play build build-play build-sanitized build-fuzz \
-	unit-test compat-test sanitized-test fuzz bench clean \
+.PHONY: play test check setup setup-play setup-package configure-play configure build build-play \
+	build-sanitized build-fuzz unit-test compat-test sanitized-test fuzz bench clean \
 	replay-record assets-manifest
 
 ## Install what building and playing need (tools/install-deps.sh play).
@@ -44,9 +44,12 @@ configure-play: setup-play
 build-play: configure-play
 	@cmake --build $(PLAY_BUILD) -j$(JOBS) --target nubelora assets
 
-## Build the game and every test in build/.
-build: setup
+## Configure build/ with every test (the tests' tools installed first).
+configure: setup
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+
+## Build the game and every test in build/.
+build: configure
 	@cmake --build build -j$(JOBS)
 
 # The game reads data/ under its working directory: the repository root keeps the built
@@ -77,6 +80,20 @@ test: setup
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure
 
+# The tests' labels (ctest -L): unit, order (the unit binary whole, in order and shuffled),
+# replay, e2e, soak and valgrind run the game's own code, so they are what a second SDL 1.2 or
+# the sanitizers can change; assets, package, setup and tools read the sources, the pictures or
+# the packages, which neither changes, and run once, in the plain suite. sdl12-compat marks the
+# replay that loads that library by itself.
+GAME_LABELS := ^(unit|order|replay|e2e|soak|valgrind)$$
+
+# The edit-test loop: only the unit tests' and the replay's binaries are built (with the game and
+# its pictures), and the e2e games, the soak, the whole-binary runs and the rest wait for make test.
+## The quick loop: build what they need, run the unit tests and the replay on the classic SDL 1.2.
+check: configure
+	@cmake --build build -j$(JOBS) --target unit_tests replay_tests
+	@cd build && ctest -j$(JOBS) --output-on-failure -L '^(unit|replay)$$' -LE '^sdl12-compat$$'
+
 # The SHA-256 of every built file in data/, kept beside the replay's digests, which were recorded
 # from exactly those pictures.
 DATA_MANIFEST := tests/replay/digests/data.sha256
@@ -100,13 +117,14 @@ replay-record: build
 assets-manifest: build
 	@/usr/bin/python3 tools/dataManifest.py record build/data $(DATA_MANIFEST)
 
-# The same build and every test again, with the game and the tests loading sdl12-compat.
-## The plain suite again with the game and the tests on sdl12-compat.
+# The same build's tests of the game's own code again, the game and the tests loading sdl12-compat.
+## The plain suite's unit, replay, e2e and soak tests again, the game and the tests on sdl12-compat.
 compat-test: build
 	@test -e $(SDL12_COMPAT_DIR)/libSDL-1.2.so.0 || \
 	  { echo "sdl12-compat is missing from $(SDL12_COMPAT_DIR) (make setup)"; exit 1; }
-	@echo "The whole suite again on sdl12-compat:"
-	@cd build && LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ctest -j$(JOBS) --output-on-failure
+	@echo "The game's own tests again on sdl12-compat:"
+	@cd build && LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ctest -j$(JOBS) --output-on-failure \
+	  -L '$(GAME_LABELS)' -LE '^sdl12-compat$$'
 
 ## Build the game and the tests with ASan and UBSan (clang) in build-sanitized/.
 build-sanitized: setup
@@ -114,14 +132,15 @@ build-sanitized: setup
 		-DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-sanitized -j$(JOBS)
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; a leak fails it.
-## Every test under AddressSanitizer and UndefinedBehaviorSanitizer, leaks failing.
+# The tests of the game's own code again under AddressSanitizer and UndefinedBehaviorSanitizer; a
+# leak fails it.
+## The unit, replay, e2e and soak tests under ASan and UBSan, leaks failing.
 sanitized-test: build-sanitized
 	@cd build-sanitized && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest -j$(JOBS) --output-on-failure
+	  ctest -j$(JOBS) --output-on-failure -L '$(GAME_LABELS)'
 
 ## Build the high-score reader's fuzzer (clang, libFuzzer) in build-fuzz/.
 build-fuzz: setup
@@ -145,13 +164,19 @@ bench: setup
 	@cmake --build build-bench -j$(JOBS)
 
 # Every screen's frame cost beside its floor and the pixel test, then the side-by-side, all on the
-# Release build of `make bench`.
+# Release build of `make bench`. A screen over its floor's goal still lets the side-by-side run:
+# the verdicts come together at the end.
 .PHONY: measure measure-peers
 ## Every figure of docs/performance.md: screen and pixel benchmarks, then measure-peers.
 measure: bench
-	@./build-bench/bench/screenBench
+	@./build-bench/bench/screenBench --benchmark_out=$(CURDIR)/build-bench/screens-sdl12.json \
+		--benchmark_out_format=json
+	@LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat ./build-bench/bench/screenBench \
+		--benchmark_out=$(CURDIR)/build-bench/screens-sdl12-compat.json --benchmark_out_format=json
 	@./build-bench/bench/pixelBench
-	@$(MAKE) --no-print-directory measure-peers
+	@status=0; /usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
+		sdl12-compat=build-bench/screens-sdl12-compat.json || status=1; \
+		$(MAKE) --no-print-directory measure-peers || status=1; exit $$status
 
 # Start-up, CPU and memory beside three Debian games of the same kind (circuslinux among them),
 # and the paced frames of the menu and of two-player play at level 6, all under one Xvfb.

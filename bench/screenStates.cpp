@@ -18,6 +18,7 @@
 #include "play/scrollingBackground.h"
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/pauseScreen.h"
 #include "system/present.h"
@@ -63,8 +64,11 @@ void blitCentred(SDL_Surface* picture, Sint16 y) {
     blit(picture, nullptr, centredX(picture->w), y);
 }
 
-// The game's own way of showing a frame, so a floor frame costs what the game's does to show.
+// The game's own way of showing a frame, so a floor frame costs what the game's does to show. Every
+// pass also looks at the event queue, which on sdl12-compat pumps SDL 2's events, a microsecond a
+// frame: the floor pumps them as well, and so makes every SDL call the pass must make.
 void flip() {
+    SDL_PumpEvents();
     presentScreen(screen);
 }
 
@@ -112,19 +116,19 @@ Session::Session(Display display) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ManualClock::install();
-    started = startUp(shell);
+    started = startUp(loop);
     std::srand(kSeed); // after start-up, which seeds from the time of day
 }
 
 Session::~Session() {
     if (started) {
-        shutDown(shell);
+        shutDown(loop);
     }
     ManualClock::uninstall();
 }
 
 void pass() {
-    runMainLoopPass(session->shell);
+    runMainLoopPass(session->loop);
 }
 
 void warm(int passes) {
@@ -179,6 +183,7 @@ void floorMenu() {
     }
     blit(titlePicture, nullptr, centredX(titlePicture->w), 0);
     blit(fullscreenHintCaption, nullptr, kHintX, kHintBottom - fullscreenHintCaption->h);
+    drawMenuKeyHints(); // one blit of the hint rendered at start-up
     floorButton(startButton);
     floorButton(exitButton);
     flip();
@@ -223,7 +228,8 @@ void floorGameOver() {
     floorScore(timer2.score, SCORE_RIGHT_FAR, kResultScoresY);
     blitCentred(player1HighScoreCaption, kResultNewHighY);
     blitCentred(enterNameCaption2, kResultEnterNameY);
-    blitCentred(session->shell.nameField.textSurface, kNameFieldY);
+    blitCentred(session->loop.nameField.textSurface, kNameFieldY);
+    drawGameOverHint(true); // one blit of the hint rendered at start-up
     flip();
 }
 

@@ -16,7 +16,7 @@ enum class Display { Headless, Window };
 struct Session {
     testing_support::ScratchGameDir dir;
     testing_support::ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
     bool started = false;
 
     explicit Session(Display display);

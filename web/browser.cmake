@@ -5,11 +5,13 @@
 
 # The browser's SDL 1.2, image, mixer and font libraries are Emscripten's own: nothing to find.
 # -O2 and no debug information whatever the build type: the .wasm is what a player downloads.
-# (-Oz or -Os would make it a quarter smaller, but the replay in the browser no longer runs to
-# its end built so.)
-set(CMAKE_CXX_FLAGS_RELEASE "-O2")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2")
-add_link_options(-O2)
+# -Oz makes it a seventh smaller (82 KB on the wire rather than 92, the slow link's first frame
+# 0.08 s sooner), but a two-player game at level 6 then costs a tenth more CPU, over its goal
+# (WEB_OPT_LEVEL=-Oz builds it so).
+set(WEB_OPT_LEVEL "-O2" CACHE STRING "The browser build's optimisation level")
+set(CMAKE_CXX_FLAGS_RELEASE "${WEB_OPT_LEVEL}")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${WEB_OPT_LEVEL}")
+add_link_options(${WEB_OPT_LEVEL})
 
 add_library(nubelora_game STATIC ${GAME_SOURCES})
 target_include_directories(nubelora_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -22,6 +24,30 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 # too): the menu needs none of them, and a browser plays nothing before the player's first key.
 set(LATE_FILES background_song.mp3 interface_sound1.wav interface_sound2.wav
   interface_sound3.wav ouch.wav ambience.ogg)
+# The pictures the menu's first frame does not draw come after it too, first (a game and the table
+# wait for them): the catalogue marks them (afterFirstFrame rows of kCatalogue,
+# src/media/assets.cpp), and the page (index.html's PICTURES) and the browser tests
+# (late-pictures.txt) are given that list.
+set(CATALOGUE_SOURCE ${CMAKE_SOURCE_DIR}/src/media/assets.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CATALOGUE_SOURCE})
+file(READ ${CATALOGUE_SOURCE} CATALOGUE)
+string(REGEX MATCHALL "afterFirstFrame\\([ \n]*(picture|copy)\\([^\"]*\"[^\"]+\"" LATE_ROWS
+  "${CATALOGUE}")
+set(LATE_PICTURES)
+foreach(row ${LATE_ROWS})
+  string(REGEX REPLACE ".*\"([^\"]+)\"$" "\\1" picture "${row}")
+  list(APPEND LATE_PICTURES ${picture})
+endforeach()
+list(REMOVE_DUPLICATES LATE_PICTURES)
+if(NOT LATE_PICTURES)
+  message(FATAL_ERROR "no picture marked afterFirstFrame in ${CATALOGUE_SOURCE}")
+endif()
+list(JOIN LATE_PICTURES "\", \"" LATE_PICTURE_LIST)
+set(LATE_PICTURE_LIST "\"${LATE_PICTURE_LIST}\"")
+configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+list(JOIN LATE_PICTURES "\n" LATE_PICTURE_LINES)
+file(WRITE ${CMAKE_BINARY_DIR}/late-pictures.txt "${LATE_PICTURE_LINES}\n")
+
 set(LATE_EXCLUDES)
 foreach(file ${LATE_FILES})
   list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
@@ -49,8 +75,8 @@ function(add_game_page target folder)
   add_dependencies(${target} assets)
   set(outputs ${folder}/index.html)
   add_custom_command(OUTPUT ${folder}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${folder}/index.html
-    DEPENDS ${WEB_DIR}/index.html VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/index.html ${folder}/index.html
+    DEPENDS ${CMAKE_BINARY_DIR}/index.html VERBATIM)
   foreach(file ${LATE_FILES})
     list(APPEND outputs ${folder}/${file})
     add_custom_command(OUTPUT ${folder}/${file}
@@ -104,8 +130,11 @@ target_compile_definitions(replay_tests PRIVATE NUBELORA_DATA_DIR="/data"
 target_link_libraries(replay_tests PRIVATE nubelora_game web_gtest)
 # The run finishes inside main: the runtime ends with it and tells the page its result.
 file(GLOB REPLAY_DIGESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replay/digests/*)
+# Emscripten 3.1.6 drops the exports its image loader calls by name (the decoder, malloc, free)
+# at -Os and -Oz: the first IMG_Load would throw and end the run with 1. They are named here.
 target_link_options(replay_tests PRIVATE -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXIT_RUNTIME=1 "-sEXPORTED_RUNTIME_METHODS=callMain,FS"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free"
   "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/digests@/digests")
 set_target_properties(replay_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${REPLAY_DIR}

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/gameReset.h"
 #include "app/options.h"
 #include "media/assets.h"
 #include "media/captions.h"
@@ -21,12 +22,14 @@
 #include "play/keyBindings.h"
 #include "play/obstacles.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsOverlay.h"
 #include "screens/controlsScreen.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
@@ -43,6 +46,7 @@
 #include "system/platform.h"
 #include "system/present.h"
 #include "system/rendererChoice.h"
+#include "system/restart.h"
 
 // Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
 // SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
@@ -85,7 +89,7 @@ static bool startVideo() {
     }
     char name[kDriverNameBytes];
     if (!driverChosen && !drawsAWindow(SDL_VideoDriverName(name, sizeof name))) {
-        SDL_Quit(); // gives the terminal back from the text-art driver
+        quitSdl(); // gives the terminal back from the text-art driver
         return reportNoDisplay();
     }
     return true;
@@ -125,10 +129,10 @@ static void loadSound() {
     applySoundLevel();
 }
 
-static bool loadEverything(Shell& shell) {
-    shell.nameField.create();
+static bool loadEverything(MainLoopState& loop) {
+    loop.nameField.create();
     if (!loadFiles()) {
-        shell.nameField.destroy();
+        loop.nameField.destroy();
         return reportFailure("start-up");
     }
     loadHighScores();
@@ -137,7 +141,7 @@ static bool loadEverything(Shell& shell) {
         slot.player.picture = slot.sheet;
     }
     if (!renderCaptions() || !renderKeyHints() || !renderSoundNotices()) {
-        shell.nameField.destroy();
+        loop.nameField.destroy();
         return reportFailure("start-up");
     }
     loadSound();
@@ -155,45 +159,50 @@ static void giveFreedPicturesBack() {
 #endif
 }
 
-bool startUp(Shell& shell) {
+bool startUp(MainLoopState& loop) {
     giveFreedPicturesBack();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    shell.quitRequested = false;
-    forgetPointer();
-    forgetPadControl();
-    forgetFocus();
+    restart(loop);
+    resetGameState();
+    notePadsOpened();
     if (!startLibraries()) {
         return false;
     }
-    shell.display = setUpWindow(options.fullscreen);
-    if (!shell.display.videoOk) {
+    loop.display = setUpWindow(options.fullscreen);
+    if (!loop.display.videoOk) {
         return reportFailure("cannot open the window");
     }
     showFirstFrame();
-    if (!loadEverything(shell)) {
+    if (!loadEverything(loop)) {
         return false;
     }
-    gameState = STATE_MENU;
-    shell.frameStart = gameTicks(); // the first pass follows start-up at once
+    loop.frameStart = gameTicks(); // the first pass follows start-up at once
     return true;
 }
 
 // What each screen does with one event and once a frame.
 struct ScreenSteps {
-    void (*handle)(Shell& shell);
-    void (*draw)(Shell& shell);
+    void (*handle)(MainLoopState& loop, const SDL_Event& event);
+    void (*draw)(MainLoopState& loop);
 };
 
 // The table names every screen's own two steps. Most take nothing; the name-entry screens are
-// given the one name field the shell keeps for the whole run.
-template <void (*step)()> static void run(Shell&) {
+// given the one name field the main loop keeps for the whole run.
+template <void (*step)(const SDL_Event&)> static void on(MainLoopState&, const SDL_Event& event) {
+    step(event);
+}
+template <void (*step)(const SDL_Event&, TextInput&)>
+static void onNameField(MainLoopState& loop, const SDL_Event& event) {
+    step(event, loop.nameField);
+}
+template <void (*step)()> static void run(MainLoopState&) {
     step();
 }
-template <void (*step)(TextInput&)> static void runOnNameField(Shell& shell) {
-    step(shell.nameField);
+template <void (*step)(TextInput&)> static void runOnNameField(MainLoopState& loop) {
+    step(loop.nameField);
 }
 
-static void ignoreEvent(Shell&) {}
+static void ignoreEvent(MainLoopState&, const SDL_Event&) {}
 
 // A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
 static void leaveToMenu() {
@@ -204,26 +213,26 @@ static void leaveToMenu() {
     screenShown("exit");
 }
 
-static void requestQuit(Shell& shell) {
+static void requestQuit(MainLoopState& loop) {
     if (!exitEndsProgram()) {
         leaveToMenu();
         return;
     }
-    shell.quitRequested = true;
+    loop.quitRequested = true;
 }
 
 static const ScreenSteps kScreens[kStateCount] = {
-    /* STATE_MENU */ {run<handleMenuEvent>, run<menuFrame>},
-    /* STATE_PLAY */ {run<handlePlayEvent>, run<playScreenFrame>},
-    /* STATE_PAUSE */ {run<handlePauseEvent>, run<pauseFrame>},
+    /* STATE_MENU */ {on<handleMenuEvent>, run<menuFrame>},
+    /* STATE_PLAY */ {on<handlePlayEvent>, run<playScreenFrame>},
+    /* STATE_PAUSE */ {on<handlePauseEvent>, run<pauseFrame>},
     // Never shown: its first drawing decides whose name entry comes first. Keys already go to
     // player 1's entry.
     /* STATE_GAME_OVER */
-    {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
-    /* STATE_HIGH_SCORES */ {run<handleHighScoresEvent>, run<showHighScores>},
+    {onNameField<handlePlayer1Entry>, runOnNameField<showGameOverOpening>},
+    /* STATE_HIGH_SCORES */ {on<handleHighScoresEvent>, run<showHighScores>},
     /* STATE_QUIT */ {ignoreEvent, requestQuit},
-    /* STATE_ENTRY_P1 */ {runOnNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
-    /* STATE_ENTRY_P2 */ {runOnNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P1 */ {onNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
+    /* STATE_ENTRY_P2 */ {onNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
 };
 
 static const ScreenSteps& currentScreen() {
@@ -242,7 +251,7 @@ static void showFrame(DisplayStatus& display) {
 }
 
 // F11 and expose belong to the window, whatever the screen; a refused mode ends the game.
-static void handleWindowEvent(DisplayStatus& display) {
+static void handleWindowEvent(DisplayStatus& display, const SDL_Event& event) {
     if (!display.videoOk) {
         return;
     }
@@ -255,36 +264,36 @@ static void handleWindowEvent(DisplayStatus& display) {
     }
 }
 
-static void handleEvent(Shell& shell) {
-    handleWindowEvent(shell.display);
+static void handleEvent(MainLoopState& loop, const SDL_Event& event) {
+    handleWindowEvent(loop.display, event);
     if (event.type == SDL_QUIT) {
         gameState = STATE_QUIT;
     }
-    notePointerEvent();
+    notePointerEvent(event);
     // The sound keys and the controls overlay answer on every screen, before the screen.
-    if (takeControlsScreenEvent() || takeSoundKey() || takeControlsEvent()) {
+    if (takeControlsScreenEvent(event) || takeSoundKey(event) || takeControlsEvent(event)) {
         return;
     }
-    currentScreen().handle(shell);
+    currentScreen().handle(loop, event);
 }
 
 // A pad's event flies or spells where it is taken, and otherwise goes on as the keys it stands
 // for, down the same road as the keyboard's.
-static void handlePadEvent(Shell& shell) {
+static void handlePadEvent(MainLoopState& loop) {
     SDL_Event keys[kMostPadKeys];
-    int count = takePadEvent(shell.nameField, keys);
+    int count = takePadEvent(loop.event, loop.nameField, keys);
     for (int i = 0; i < count; ++i) {
-        event = keys[i];
-        handleEvent(shell);
+        loop.event = keys[i];
+        handleEvent(loop, loop.event);
     }
 }
 
-static void dispatchEvents(Shell& shell) {
-    while (SDL_PollEvent(&event)) {
-        if (isPadEvent()) {
-            handlePadEvent(shell);
+static void dispatchEvents(MainLoopState& loop) {
+    while (SDL_PollEvent(&loop.event)) {
+        if (isPadEvent(loop.event)) {
+            handlePadEvent(loop);
         } else {
-            handleEvent(shell);
+            handleEvent(loop, loop.event);
         }
     }
 }
@@ -312,31 +321,30 @@ static const char* const kScreenNames[kStateCount] = {
     "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry",
 };
 
-static void tellScreenShown() {
-    static GameState told = -1;
+static void tellScreenShown(GameState& told) {
     if (gameState != told && gameState >= 0 && gameState < kStateCount) {
         told = gameState;
         screenShown(kScreenNames[gameState]);
     }
 }
 
-PassResult runMainLoopPass(Shell& shell) {
-    Uint32 lastPassStart = shell.frameStart;
-    shell.frameStart = gameTicks();
-    skipUnrunTime(lastPassStart, shell.frameStart);
-    dispatchEvents(shell);
-    if (!shell.display.videoOk) {
+PassResult runMainLoopPass(MainLoopState& loop) {
+    Uint32 lastPassStart = loop.frameStart;
+    loop.frameStart = gameTicks();
+    skipUnrunTime(lastPassStart, loop.frameStart);
+    dispatchEvents(loop);
+    if (!loop.display.videoOk) {
         return PassResult::Failed;
     }
-    retryWaitingSave(shell.frameStart);
+    retryWaitingSave(loop.frameStart);
     followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
-    currentScreen().draw(shell);
-    tellScreenShown();
-    drawPadCursor(shell.nameField);
+    currentScreen().draw(loop);
+    tellScreenShown(loop.screenTold);
+    drawPadCursor(loop.nameField);
     if (gameState == STATE_PLAY) {
         notePlayScene(soundNoticeShown());
     }
@@ -344,12 +352,12 @@ PassResult runMainLoopPass(Shell& shell) {
     drawControlsScreen();
     drawSoundNotice();
     drawPadNotice();
-    showFrame(shell.display);
-    if (!shell.display.videoOk) {
+    showFrame(loop.display);
+    if (!loop.display.videoOk) {
         return PassResult::Failed;
     }
-    sleepOutFrame(shell.frameStart);
-    return shell.quitRequested ? PassResult::Quit : PassResult::Continue;
+    sleepOutFrame(loop.frameStart);
+    return loop.quitRequested ? PassResult::Quit : PassResult::Continue;
 }
 
 // Every way out ends here, in this order: on sdl12-compat SDL 2's sound thread would otherwise
@@ -361,45 +369,44 @@ static void stopLibraries() {
     quitSdl();
 }
 
-void shutDown(Shell& shell) {
+void shutDown(MainLoopState& loop) {
     closePads();
     freeKeyHints();
     freeSoundNotices();
     freePadNotice();
     freeMenuButtons();
     freePauseScreen();
-    // The obstacles (the menu's decorations too) draw from a sheet freed below; the run they flew
-    // in is over, and a later run in the same process opens on an empty sky as the first did.
-    clearObstacles();
-    decorationsOn = 0;
     freeCollisionMasks();
     saveHighScores();
     cleanUp();
-    shell.nameField.destroy();
+    freeCaptions();
+    loop.nameField.destroy();
     stopLibraries();
     // Only once the window has gone: a game that holds the lock costs this one no frozen window.
     finishSaving();
+    // A later run in the same process opens as the first did: on an empty sky, at the menu.
+    resetGameState();
 }
 
 // The run as the frames see it: in a browser they go on after runGame has returned.
 struct GameRun {
-    Shell shell;
+    MainLoopState loop;
     int result;
 };
 
 // One frame; false once the game has ended, with the process result in the run.
 static bool playOnePass(void* context) {
     GameRun& run = *static_cast<GameRun*>(context);
-    PassResult result = runMainLoopPass(run.shell);
+    PassResult result = runMainLoopPass(run.loop);
     if (result == PassResult::Quit) {
-        shutDown(run.shell);
+        shutDown(run.loop);
         run.result = 0;
         return false;
     }
     // A failed run frees none of the game's own pictures or sounds: the process ends at once.
     if (result == PassResult::Failed) {
         reportFailure("the display failed");
-        run.shell.nameField.destroy();
+        run.loop.nameField.destroy();
         stopLibraries();
         run.result = 1;
         return false;
@@ -431,7 +438,7 @@ int runGame(int argc, char** argv) {
         return answered;
     }
     static GameRun run{};
-    if (!startUp(run.shell)) {
+    if (!startUp(run.loop)) {
         stopLibraries();
         return 1;
     }

@@ -4,18 +4,17 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "media/captions.h"
 #include "media/clips.h"
 #include "media/collisionMask.h"
 #include "media/opaqueRuns.h"
-#include "media/sound.h"
+#include "system/dataFolder.h"
 #include "system/platform.h"
+#include "system/restart.h"
 #include "system/window.h"
 
-const char* const kFontFile = "data/Funny Pages.ttf";
+const char* const kFontName = "Funny Pages.ttf";
 static constexpr int kFontPoints = 28;
 
 TTF_Font* font = nullptr;
@@ -150,11 +149,19 @@ struct Asset {
     TTF_Font** fontHandle; // opened at kFontPoints
     Mix_Music** music;
     Mix_Chunk** chunk;
+    bool afterFirstFrame; // a picture the menu's first frame does not draw: a browser fetches it
+                          // after that frame (the page and its build read this column too)
 };
 
 static constexpr Asset picture(AssetKind kind, SDL_Surface** handle, const char* file,
                                SheetSize needed = kAnySize) {
-    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr};
+    return Asset{kind, file, handle, needed, nullptr, nullptr, nullptr, nullptr, false};
+}
+// The table's, the pause's and the game's own pictures come after the menu's first frame; the
+// menu scrolls the play's background, so that one comes first.
+static constexpr Asset afterFirstFrame(Asset asset) {
+    asset.afterFirstFrame = true;
+    return asset;
 }
 static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const char* file) {
     Asset asset = picture(AssetKind::PictureCopy, handle, file);
@@ -162,13 +169,16 @@ static constexpr Asset copy(SDL_Surface** handle, SDL_Surface** original, const 
     return asset;
 }
 static constexpr Asset fontFile(TTF_Font** handle, const char* file) {
-    return Asset{AssetKind::Font, file, nullptr, kAnySize, nullptr, handle, nullptr, nullptr};
+    return Asset{AssetKind::Font, file,    nullptr, kAnySize, nullptr,
+                 handle,          nullptr, nullptr, false};
 }
 static constexpr Asset song(Mix_Music** handle, const char* file) {
-    return Asset{AssetKind::Music, file, nullptr, kAnySize, nullptr, nullptr, handle, nullptr};
+    return Asset{AssetKind::Music, file,   nullptr, kAnySize, nullptr,
+                 nullptr,          handle, nullptr, false};
 }
 static constexpr Asset chunk(Mix_Chunk** handle, const char* file) {
-    return Asset{AssetKind::Chunk, file, nullptr, kAnySize, nullptr, nullptr, nullptr, handle};
+    return Asset{AssetKind::Chunk, file,    nullptr, kAnySize, nullptr,
+                 nullptr,          nullptr, handle,  false};
 }
 
 static constexpr AssetKind kEncoded = AssetKind::EncodedPicture;
@@ -177,36 +187,39 @@ static constexpr AssetKind kMasked = AssetKind::MaskedSheet;
 
 // Everything the game reads from data/, in loading order; a new picture or sound is one row.
 static const Asset kCatalogue[] = {
-    picture(kEncoded, &backgroundPicture, "data/background.png", kWindowSize),
-    picture(kEncoded, &titlePicture, "data/title.png"),
+    picture(kEncoded, &backgroundPicture, "background.png", kWindowSize),
+    picture(kEncoded, &titlePicture, "title.png"),
     // Copied below before it is encoded.
-    picture(kPlain, &menuBackground, "data/menu_background.png", kWindowSize),
-    picture(kMasked, &player1Picture, "data/character.png", neededSheetSize(ClipSheet::Player)),
-    picture(kMasked, &player2Picture, "data/character1.png", neededSheetSize(ClipSheet::Player)),
+    afterFirstFrame(picture(kPlain, &menuBackground, "menu_background.png", kWindowSize)),
+    afterFirstFrame(
+        picture(kMasked, &player1Picture, "character.png", neededSheetSize(ClipSheet::Player))),
+    afterFirstFrame(
+        picture(kMasked, &player2Picture, "character1.png", neededSheetSize(ClipSheet::Player))),
     // Only ever drawn faded.
-    picture(kPlain, &heartPicture, "data/heart.png"),
-    picture(kMasked, &obstacleSheet, "data/object.png", neededSheetSize(ClipSheet::Obstacle)),
-    picture(kMasked, &coinSheet, "data/coin.png", neededSheetSize(ClipSheet::Coin)),
+    afterFirstFrame(picture(kPlain, &heartPicture, "heart.png")),
+    picture(kMasked, &obstacleSheet, "object.png", neededSheetSize(ClipSheet::Obstacle)),
+    afterFirstFrame(picture(kMasked, &coinSheet, "coin.png", neededSheetSize(ClipSheet::Coin))),
     // A copy of its own, so the pause fade's alpha never touches the menu background.
-    copy(&pauseBackground, &menuBackground, "data/menu_background.png"),
-    picture(kEncoded, &buttonSheet, "data/buttonSheet.png", neededSheetSize(ClipSheet::Button)),
-    picture(kEncoded, &ourfacePicture, "data/ourface.png"),
-    fontFile(&font, kFontFile),
-    song(&backgroundMusic, "data/background_song.mp3"),
-    chunk(&pauseSound, "data/interface_sound1.wav"),
-    chunk(&clickSound, "data/interface_sound2.wav"),
-    chunk(&coinSound, "data/interface_sound3.wav"),
-    chunk(&ouchSound, "data/ouch.wav"),
-    chunk(&ambienceSound, "data/ambience.ogg"),
+    afterFirstFrame(copy(&pauseBackground, &menuBackground, "menu_background.png")),
+    picture(kEncoded, &buttonSheet, "buttonSheet.png", neededSheetSize(ClipSheet::Button)),
+    afterFirstFrame(picture(kEncoded, &ourfacePicture, "ourface.png")),
+    fontFile(&font, kFontName),
+    song(&backgroundMusic, "background_song.mp3"),
+    chunk(&pauseSound, "interface_sound1.wav"),
+    chunk(&clickSound, "interface_sound2.wav"),
+    chunk(&coinSound, "interface_sound3.wav"),
+    chunk(&ouchSound, "ouch.wav"),
+    chunk(&ambienceSound, "ambience.ogg"),
 };
 
 static bool loadPicture(const Asset& asset) {
+    const std::string path = dataFile(asset.file);
     SDL_Surface*& handle = *asset.picture;
-    handle = loadImage(asset.file);
+    handle = loadImage(path.c_str());
     if (handle == nullptr) {
-        return loadFailed(asset.file);
+        return loadFailed(path.c_str());
     }
-    if (!holds(handle, asset.file, asset.needed)) {
+    if (!holds(handle, path.c_str(), asset.needed)) {
         return false;
     }
     if (asset.kind == AssetKind::MaskedSheet) {
@@ -227,7 +240,7 @@ static bool copyPicture(const Asset& asset) {
     SDL_Surface*& handle = *asset.picture;
     handle = copyWithWhiteClear(original);
     if (handle == nullptr) {
-        return loadFailed(asset.file);
+        return loadFailed(dataFile(asset.file).c_str());
     }
     encodeNow(original);
     noteOpaqueRuns(handle);
@@ -236,13 +249,15 @@ static bool copyPicture(const Asset& asset) {
 
 static bool loadChunk(const Asset& asset) {
     // The mixer closes the file stream itself (the 1).
-    *asset.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.file, "rb"), 1);
-    return *asset.chunk != nullptr || loadFailed(asset.file);
+    const std::string path = dataFile(asset.file);
+    *asset.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    return *asset.chunk != nullptr || loadFailed(path.c_str());
 }
 
 static bool loadFont(const Asset& asset) {
-    *asset.fontHandle = TTF_OpenFont(asset.file, kFontPoints);
-    return *asset.fontHandle != nullptr || loadFailed(asset.file);
+    const std::string path = dataFile(asset.file);
+    *asset.fontHandle = TTF_OpenFont(path.c_str(), kFontPoints);
+    return *asset.fontHandle != nullptr || loadFailed(path.c_str());
 }
 
 // The MP3 decoder accepts any bytes and plays silence; a song file that does not open with an ID3
@@ -273,43 +288,31 @@ static bool fileIsThere(const char* file) {
 }
 
 static bool loadMusic(const Asset& asset) {
-    if (songComesLater() && !fileIsThere(asset.file)) {
+    const std::string path = dataFile(asset.file);
+    if (songComesLater() && !fileIsThere(path.c_str())) {
         return true;
     }
-    *asset.music = looksLikeMp3(asset.file) ? Mix_LoadMUS(asset.file) : nullptr;
-    return *asset.music != nullptr || loadFailed(asset.file);
+    *asset.music = looksLikeMp3(path.c_str()) ? Mix_LoadMUS(path.c_str()) : nullptr;
+    return *asset.music != nullptr || loadFailed(path.c_str());
 }
 
 bool loadSongIfArrived() {
     for (const Asset& asset : kCatalogue) {
-        if (asset.kind == AssetKind::Music && *asset.music == nullptr && fileIsThere(asset.file)) {
+        if (asset.kind == AssetKind::Music && *asset.music == nullptr &&
+            fileIsThere(dataFile(asset.file).c_str())) {
             loadMusic(asset);
         }
     }
     return backgroundMusic != nullptr;
 }
 
-// The pictures the menu's first frame does not draw (the table's, the pause's and the game's own),
-// which a browser fetches after it; the menu scrolls the play's background, so that comes first.
-static constexpr const char* kAfterFirstFrame[] = {
-    "data/menu_background.png", "data/character.png", "data/character1.png",
-    "data/heart.png",           "data/coin.png",      "data/ourface.png",
-};
-
 static bool isPicture(const Asset& asset) {
     return asset.picture != nullptr;
 }
 
 static bool comesLater(const Asset& asset) {
-    if (!isPicture(asset) || !picturesComeLater()) {
-        return false;
-    }
-    for (const char* file : kAfterFirstFrame) {
-        if (std::strcmp(file, asset.file) == 0) {
-            return !fileIsThere(asset.file);
-        }
-    }
-    return false;
+    return isPicture(asset) && asset.afterFirstFrame && picturesComeLater() &&
+           !fileIsThere(dataFile(asset.file).c_str());
 }
 
 static bool loadAsset(const Asset& asset) {
@@ -356,8 +359,18 @@ bool allPicturesLoaded() {
     return true;
 }
 
+// Whether a late picture failed to load: it is not tried again.
+struct LatePictures {
+    bool failed = false;
+};
+static LatePictures latePictures;
+
+void resetLatePictures() {
+    restart(latePictures);
+}
+
 bool loadPicturesIfArrived() {
-    static bool failed = false;
+    bool& failed = latePictures.failed;
     if (failed) {
         return false;
     }
@@ -429,5 +442,4 @@ void cleanUp() {
     for (const Asset& asset : kCatalogue) {
         freeAsset(asset);
     }
-    freeCaptions();
 }

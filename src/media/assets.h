@@ -31,7 +31,7 @@ extern Mix_Chunk* coinSound;       // a caught coin
 extern Mix_Chunk* ouchSound;       // a hit
 extern Mix_Chunk* ambienceSound;   // the wind under play
 
-extern const char* const kFontFile; // opened at 28 points for font, at 20 for the hint
+extern const char* const kFontName; // in the data folder; at 28 points for font, 20 for the hint
 
 // Loads a picture converted to the screen's format, white as its colour key (none if no pixel is
 // white: it draws the same without); null on failure.
@@ -55,13 +55,15 @@ bool loadSongIfArrived();
 // whether every picture is loaded. One that fails to load is named on the error stream once and
 // stays missing.
 bool loadPicturesIfArrived();
+// Back to no late picture failed.
+void resetLatePictures();
 // Whether every picture of the catalogue is loaded: the menu's START and table wait for it.
 bool allPicturesLoaded();
 // Every picture of the catalogue, copies too, in loading order (null before loading).
 std::vector<SDL_Surface*> cataloguePictures();
-// Every file of data/ the catalogue reads, each once, in loading order ("data/..." paths).
+// Every file the catalogue reads, each once, in loading order, by its name in the data folder.
 std::vector<std::string> catalogueFiles();
 // How many rows the catalogue has: one for each handle declared above.
 std::size_t catalogueRows();
-// Normal end of the game: releases every asset and the captions; the libraries stay up.
+// Normal end of the game: releases every asset of the catalogue; the libraries stay up.
 void cleanUp();

@@ -2,6 +2,7 @@
 #include "media/captions.h"
 
 #include "media/assets.h"
+#include "system/dataFolder.h"
 #include "system/platform.h"
 
 #include <string>
@@ -45,7 +46,7 @@ static const Caption kCaptions[] = {
 
 static bool renderFullscreenHint() {
     const char* const kHint = fullscreenHint();
-    TTF_Font* hintFont = TTF_OpenFont(kFontFile, kHintPoints);
+    TTF_Font* hintFont = TTF_OpenFont(dataFile(kFontName).c_str(), kHintPoints);
     // Should the small size fail where the large one opened, the hint is shown large rather
     // than not at all.
     fullscreenHintCaption =

@@ -35,7 +35,8 @@ static bool openMixerWithChannels() {
     return true;
 }
 
-static bool offForRun = false;
+SoundDevice soundDevice;
+static bool& offForRun = soundDevice.offForRun;
 
 bool soundOffForRun() {
     return offForRun;
@@ -123,4 +124,34 @@ void silenceAmbience() {
     if (soundIsReady() && Mix_Playing(kAmbienceChannel) != 0) {
         Mix_HaltChannel(kAmbienceChannel);
     }
+}
+
+void applySoundLevel() {
+    // A browser's mixer opens later and takes the level then.
+    if (!mixerIsOpen()) {
+        return;
+    }
+    int volume = mixerVolume(soundLevel);
+    Mix_Volume(-1, volume); // -1: every channel
+    Mix_VolumeMusic(volume);
+}
+
+void toggleMute() {
+    soundLevel.muted = !soundLevel.muted;
+    applySoundLevel();
+}
+
+bool changeVolume(int steps) {
+    int wanted = soundLevel.step + steps;
+    if (wanted < kQuietestStep) {
+        wanted = kQuietestStep;
+    }
+    if (wanted > kLoudestStep) {
+        wanted = kLoudestStep;
+    }
+    bool changed = wanted != soundLevel.step || soundLevel.muted;
+    soundLevel.step = wanted;
+    soundLevel.muted = false;
+    applySoundLevel();
+    return changed;
 }

@@ -16,6 +16,12 @@ constexpr int kNoTimeLimit = -1;
 // Opens the mixer at 22050 Hz; a machine without a sound device plays on silently, on SDL's dummy
 // audio driver, and so does a player who asked for no sound. False only when not even that opens.
 bool openSound(bool silent = false);
+
+// Whether this run's sound was opened silent, one record.
+struct SoundDevice {
+    bool offForRun = false;
+};
+extern SoundDevice soundDevice;
 // Whether the player asked for no sound at all this run (openSound's silent): no key brings it.
 bool soundOffForRun();
 // Closes the mixer once every sound has been released.
@@ -23,6 +29,13 @@ void closeSound();
 // Whether the mixer is open to be told anything: in a browser it opens only at the player's first
 // key, click or touch (soundWaitsForPlayer), and a mixer not yet open throws.
 bool mixerIsOpen();
+// Gives the mixer the level (media/volume.h): every channel and the music.
+void applySoundLevel();
+// M: the sound off, or back at the level it had.
+void toggleMute();
+// - and +: one step quieter or louder, within the steps; a change unmutes. False when the level
+// was already at that end.
+bool changeVolume(int steps);
 
 // Plays a sound once on the channel. A sound only accompanies an action: one the mixer cannot
 // start leaves the action to go on, silent.

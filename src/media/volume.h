@@ -1,4 +1,5 @@
 // How loud the game plays: the mute switch and a few volume steps, for the music and every sound.
+// The level alone: the mixer (media/sound.h) plays at it and changes it.
 #pragma once
 
 constexpr int kQuietestStep = 1; // the volume keys never go silent: that is the mute's work
@@ -11,14 +12,11 @@ struct SoundLevel {
 
 constexpr SoundLevel kDefaultSoundLevel = {false, kLoudestStep};
 
-extern SoundLevel soundLevel; // what the mixer plays at now
+struct SoundVolume {
+    SoundLevel soundLevel = kDefaultSoundLevel; // what the mixer plays at now
+};
+extern SoundVolume soundVolume;
+extern SoundLevel& soundLevel;
 
-// Gives the mixer the level: every channel and the music.
-void applySoundLevel();
-// M: the sound off, or back at the level it had.
-void toggleMute();
-// - and +: one step quieter or louder, within the steps; a change unmutes. False when the level
-// was already at that end.
-bool changeVolume(int steps);
 // The mixer's volume (0 to MIX_MAX_VOLUME) a level plays at.
 int mixerVolume(const SoundLevel& level);

@@ -11,9 +11,6 @@
 #include "play/playerSlots.h"
 #include "system/window.h"
 
-Sint32 hitTime1 = 0;
-Sint32 hitTime2 = 0;
-
 // Whether a picture's pixel is see-through, from its mask if it has one (null: read the picture).
 static bool transparentIn(SDL_Surface* surface, const CollisionMask* mask, int x, int y) {
     if (mask == nullptr) {

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "play/player.h"
+#include "play/playerSlots.h"
 #include "play/runTimer.h"
 
 constexpr int kSampleStep = 4;
 constexpr Sint32 kImmunityMs = 2000;
-
-extern Sint32 hitTime1; // timer1's ticks at player 1's last hit or start
-extern Sint32 hitTime2; // timer2's ticks at player 2's last hit or start
 
 // Whether pixel (x, y) of the surface equals its colour key, from its mask where it has one; a
 // pixel outside counts as see-through.

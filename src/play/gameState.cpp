@@ -1,5 +1,5 @@
-// The state that says which screen is shown, and the shared event record.
+// The state that says which screen is shown.
 #include "play/gameState.h"
 
-GameState gameState = STATE_MENU;
-SDL_Event event;
+ScreenState screenState;
+GameState& gameState = screenState.gameState;

@@ -1,4 +1,4 @@
-// The screens of the game as states, and the one event record every handler reads.
+// The screens of the game as states: the screen shown now, which screens move on by assigning.
 #pragma once
 
 #include <SDL.h>
@@ -15,5 +15,9 @@ constexpr GameState STATE_ENTRY_P1 = 6;
 constexpr GameState STATE_ENTRY_P2 = 7;
 constexpr int kStateCount = 8;
 
-extern GameState gameState; // the screen shown now; screens move on only by assigning it
-extern SDL_Event event;     // the last polled event; it outlives the pass that polled it
+struct ScreenState {
+    GameState gameState = STATE_MENU; // the screen shown now; screens move on only by assigning it
+};
+extern ScreenState screenState;
+
+extern GameState& gameState;

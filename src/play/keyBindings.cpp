@@ -4,12 +4,10 @@
 
 #include <cctype>
 
-static constexpr KeyBinding kPlayer1Keys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE};
-static constexpr KeyBinding kPlayer2Keys = {SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_UNKNOWN};
-
 const KeyBinding kDefaultBindings[kBoundPlayers] = {kPlayer1Keys, kPlayer2Keys};
-KeyBinding keyBindings[kBoundPlayers] = {kPlayer1Keys, kPlayer2Keys};
-int padChoice[kBoundPlayers] = {kAnyPad, kAnyPad};
+KeyChoices keyChoices;
+KeyBinding (&keyBindings)[kBoundPlayers] = keyChoices.keys;
+int (&padChoice)[kBoundPlayers] = keyChoices.pads;
 
 static SDLKey* keySlot(KeyBinding& binding, int action) {
     SDLKey* slots[kKeyActionCount] = {&binding.up, &binding.down, &binding.left, &binding.right,
@@ -108,8 +106,8 @@ std::string keyLabel(SDLKey key) {
 static const char* const kActionNames[kKeyActionCount] = {"up", "down", "left", "right", "pause"};
 static constexpr int kHighestKey = SDLK_LAST - 1;
 
-static KeyBinding draft[kBoundPlayers] = {kPlayer1Keys, kPlayer2Keys};
-static int draftPads[kBoundPlayers] = {kAnyPad, kAnyPad};
+static KeyBinding (&draft)[kBoundPlayers] = keyChoices.draft;
+static int (&draftPads)[kBoundPlayers] = keyChoices.draftPads;
 
 void startReadingBindings() {
     for (int player = 0; player < kBoundPlayers; ++player) {

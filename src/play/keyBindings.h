@@ -16,9 +16,23 @@ enum KeyAction { kFlyUp, kFlyDown, kFlyLeft, kFlyRight, kPauseGame, kKeyActionCo
 constexpr int kAnyPad = -1;
 
 // Player 1: the arrows and Esc; player 2: W A S D, and no pause key of its own.
+constexpr KeyBinding kPlayer1Keys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE};
+constexpr KeyBinding kPlayer2Keys = {SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_UNKNOWN};
 extern const KeyBinding kDefaultBindings[kBoundPlayers];
-extern KeyBinding keyBindings[kBoundPlayers]; // what the players fly with now
-extern int padChoice[kBoundPlayers];          // the place of the pad each flies with, or kAnyPad
+
+// The players' keys and pads as set, and the settings file's draft of them while it is read, one
+// record.
+struct KeyChoices {
+    KeyBinding keys[kBoundPlayers] = {kPlayer1Keys, kPlayer2Keys}; // what the players fly with now
+    int pads[kBoundPlayers] = {kAnyPad,
+                               kAnyPad}; // the place of the pad each flies with, or kAnyPad
+    KeyBinding draft[kBoundPlayers] = {kPlayer1Keys, kPlayer2Keys};
+    int draftPads[kBoundPlayers] = {kAnyPad, kAnyPad};
+};
+extern KeyChoices keyChoices;
+
+extern KeyBinding (&keyBindings)[kBoundPlayers];
+extern int (&padChoice)[kBoundPlayers];
 
 // The key a player's binding gives an action; SDLK_UNKNOWN for none.
 SDLKey boundKey(const KeyBinding& binding, int action);

@@ -7,7 +7,8 @@
 #include "play/playerSlots.h"
 #include "system/window.h"
 
-Sint32 playersInGame = 0;
+GameMode gameMode;
+Sint32& playersInGame = gameMode.playersInGame;
 
 static constexpr Sint16 kStartX = 0;
 static constexpr Sint16 kSoloStartY = (kScreenHeight - kPlayerHeight) / 2;

@@ -3,7 +3,11 @@
 
 #include <SDL.h>
 
-extern Sint32 playersInGame; // 1 or 2 from a game's start until the menu shows START and EXIT
+struct GameMode {
+    Sint32 playersInGame = 0; // 1 or 2 from a game's start until the menu shows START and EXIT
+};
+extern GameMode gameMode;
+extern Sint32& playersInGame;
 
 // The mode, as every part of the game asks it: 0 while no game runs, else 1 or 2.
 int playerCount();

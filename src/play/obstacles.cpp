@@ -19,10 +19,11 @@ static constexpr int kDriftBias = 5;     // centres the vertical drift on 0 at l
 static constexpr Sint32 kEmptyFieldSprites = 1;
 static constexpr Sint32 kFirstSpeedLevel = 0;
 
-std::vector<Sprite> obstacles;
-Sint32 maxSprites = kFirstMaxSprites;
-Sint32 difficultyInterval = kFirstDifficultyInterval;
-Sint32 speedLevel = 0;
+ObstacleField obstacleField;
+std::vector<Sprite>& obstacles = obstacleField.obstacles;
+Sint32& maxSprites = obstacleField.maxSprites;
+Sint32& difficultyInterval = obstacleField.difficultyInterval;
+Sint32& speedLevel = obstacleField.speedLevel;
 
 void appendSprite(const Sprite& sprite) {
     obstacles.push_back(sprite);

@@ -10,10 +10,20 @@ constexpr Sint32 kFirstMaxSprites = 2;
 constexpr int kDecorationLevel = 10;
 constexpr Sint32 kDecorationLimit = 1000;
 
-extern std::vector<Sprite> obstacles; // in insertion order; held by value
-extern Sint32 maxSprites;             // play spawns while spriteCount is below this
-extern Sint32 difficultyInterval;     // run time that must pass for the next step
-extern Sint32 speedLevel;             // feeds the velocity formulas
+// The field as the first frame finds it, one record: the names below are its members.
+struct ObstacleField {
+    std::vector<Sprite> obstacles;        // in insertion order; held by value
+    Sint32 maxSprites = kFirstMaxSprites; // play spawns while spriteCount is below this
+    Sint32 difficultyInterval =
+        kFirstDifficultyInterval; // run time that must pass for the next step
+    Sint32 speedLevel = 0;        // feeds the velocity formulas
+};
+extern ObstacleField obstacleField;
+
+extern std::vector<Sprite>& obstacles;
+extern Sint32& maxSprites;
+extern Sint32& difficultyInterval;
+extern Sint32& speedLevel;
 
 void appendSprite(const Sprite& sprite);
 // Empties the field: no obstacle in flight.

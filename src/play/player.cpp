@@ -3,10 +3,7 @@
 
 #include "media/assets.h"
 #include "media/clips.h"
-#include "media/sound.h"
 #include "play/gameState.h"
-#include "play/newGame.h"
-#include "play/playerSlots.h"
 #include "system/platform.h"
 #include "system/window.h"
 
@@ -14,22 +11,9 @@ static constexpr Sint32 kVelocityStep = 15; // pixels per frame while a directio
 static constexpr int kFallStep = 10;        // a falling character drops this far per frame
 static constexpr int kFallDrift = 1;        // and drifts this far left
 static constexpr Sint16 kRespawnX = 0;
-static constexpr Uint8 kHeartAlpha = 100;
-static constexpr Sint16 kHeartRow = 0;
-static constexpr Sint16 kFirstX = 10; // where both characters wait before the first game
-static constexpr Sint16 kFirstY = 240;
-
-// Both characters before the first game: at rest in the level pose, three hearts.
-static constexpr Player waitingPlayer() {
-    Player player = {};
-    player.box = SDL_Rect{kFirstX, kFirstY, kPlayerWidth, kPlayerHeight};
-    player.clip = &playerClips[kPoseLevel];
-    player.hearts = kStartHearts;
-    return player;
-}
-
-Player player1 = waitingPlayer();
-Player player2 = waitingPlayer();
+Characters characters;
+Player& player1 = characters.player1;
+Player& player2 = characters.player2;
 
 // The held-key flag a key stands for in a binding, or null for any other key.
 static bool* heldFlag(HeldKeys& keys, const KeyBinding& binding, SDLKey key) {
@@ -59,7 +43,7 @@ static void followKeys(Player& player) {
     player.yVel = kVelocityStep * (down - up);
 }
 
-static void applyDirectionKey(Player& player, const KeyBinding& binding) {
+void applyDirectionKey(const SDL_Event& event, Player& player, const KeyBinding& binding) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return;
     }
@@ -71,69 +55,9 @@ static void applyDirectionKey(Player& player, const KeyBinding& binding) {
     followKeys(player);
 }
 
-// ESC switches between play and pause whether or not its sound can be played. Keys released
-// during the pause are never seen, so both characters let go of everything here.
-static void togglePause() {
-    playSoundOnce(kAnyFreeChannel, pauseSound);
-    gameState = gameState == STATE_PLAY ? STATE_PAUSE : STATE_PLAY;
-    for (const PlayerSlot& slot : playerSlots) {
-        releaseKeys(slot.player);
-    }
-}
-
-// Player 1's Esc pauses whatever pause key the player has set: it is the way back everywhere.
-static bool isPauseKey(int slot, const KeyBinding& binding) {
-    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
-        return false;
-    }
-    SDLKey key = event.key.keysym.sym;
-    return (binding.pause != SDLK_UNKNOWN && key == binding.pause) ||
-           (slot == 0 && key == SDLK_ESCAPE);
-}
-
-// The pause key's release lets go of nothing: it is no direction, and the press that resumed the
-// game has just taken up the directions still held.
-void handlePlayerKey(int slot) {
-    const PlayerSlot& own = playerSlots[slot];
-    if (isPauseKey(slot, own.keys)) {
-        if (event.type == SDL_KEYDOWN) {
-            togglePause();
-        }
-        return;
-    }
-    applyDirectionKey(own.player, own.keys);
-}
-
-void pausePlay() {
-    if (gameState == STATE_PLAY) {
-        togglePause();
-    }
-}
-
-void handlePlayEvent() {
-    // Nobody plays an unseen game: whoever alt-tabs away or minimises finds it paused.
-    if (playerLeftWindow(event)) {
-        pausePlay();
-        return;
-    }
-    for (int slot = 0; slot < playerCount(); ++slot) {
-        handlePlayerKey(slot);
-    }
-}
-
-static bool isHeld(const Uint8* held, int count, SDLKey key) {
-    return key >= 0 && key < count && held[key] != 0;
-}
-
-void followHeldKeys(int slot) {
-    const PlayerSlot& own = playerSlots[slot];
-    int count = 0;
-    const Uint8* held = heldKeys(&count);
-    const KeyBinding& binding = own.keys;
-    own.player.keys =
-        HeldKeys{isHeld(held, count, binding.up), isHeld(held, count, binding.down),
-                 isHeld(held, count, binding.left), isHeld(held, count, binding.right)};
-    followKeys(own.player);
+void holdKeys(Player& player, const HeldKeys& held) {
+    player.keys = held;
+    followKeys(player);
 }
 
 void releaseKeys(Player& player) {
@@ -228,19 +152,6 @@ int choosePose(const Player& player) {
 
 void drawPlayer(Player& player) {
     applySurface(player.box.x, player.box.y, player.picture, player.clip);
-}
-
-// Hearts are drawn see-through, so they do not hide what flies behind them.
-static void fadeHearts() {
-    setPictureAlpha(heartPicture, kHeartAlpha);
-}
-
-void drawPlayerHearts(int slot) {
-    const PlayerSlot& own = playerSlots[slot];
-    fadeHearts();
-    for (int i = 0; i < own.player.hearts; ++i) {
-        applySurface(own.hearts.firstX + own.hearts.step * i, kHeartRow, heartPicture, nullptr);
-    }
 }
 
 void resetPlayer(Player& player, Sint16 x, Sint16 y) {

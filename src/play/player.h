@@ -1,6 +1,7 @@
 // A flying character: keys, movement inside the window, pose, fall, respawn and hearts.
 #pragma once
 
+#include "media/clips.h"
 #include "play/sprite.h"
 
 constexpr Sint32 kStartHearts = 3;
@@ -34,20 +35,31 @@ struct Player : Sprite {
     HeldKeys padKeys; // the directions its gamepad holds; they fly as the keys do
 };
 
-extern Player player1; // arrow keys; the only player of a one-player game
-extern Player player2; // W/A/S/D
+// Where both characters wait before the first game: at rest in the level pose, three hearts.
+constexpr Sint16 kWaitingX = 10;
+constexpr Sint16 kWaitingY = 240;
+constexpr Player waitingPlayer() {
+    Player player = {};
+    player.box = SDL_Rect{kWaitingX, kWaitingY, kPlayerWidth, kPlayerHeight};
+    player.clip = &playerClips[kPoseLevel];
+    player.hearts = kStartHearts;
+    return player;
+}
 
-// Every player's keys from the event record: each player's own, in player order. A game whose
-// window loses the keyboard or is minimised pauses, as Esc would pause it.
-void handlePlayEvent();
-// Pauses the game in play as player 1's Esc does: the pause sound, the pause screen, every key
-// let go.
-void pausePlay();
-// One player's keys from the event record (0 for player 1); player 1's ESC toggles pause.
-void handlePlayerKey(int slot);
-// One player's direction keys as the keyboard holds them now (0 for player 1): after a pause, in
-// which no key event reached the character.
-void followHeldKeys(int slot);
+// Both characters, one record.
+struct Characters {
+    Player player1 = waitingPlayer(); // arrow keys; the only player of a one-player game
+    Player player2 = waitingPlayer(); // W/A/S/D
+};
+extern Characters characters;
+
+extern Player& player1;
+extern Player& player2;
+
+// A direction key of the binding from the event: held or let go, and the flight follows.
+void applyDirectionKey(const SDL_Event& event, Player& player, const KeyBinding& binding);
+// The character holds these direction keys now, and flies as they say.
+void holdKeys(Player& player, const HeldKeys& held);
 // Lets go of every held key and stops the character.
 void releaseKeys(Player& player);
 // The directions the player's gamepad holds now, flown beside the keys.
@@ -61,7 +73,5 @@ bool isOut(const Player& player);
 void drawPlayer(Player& player);
 // The pose index for the character's motion and place.
 int choosePose(const Player& player);
-// A player's hearts, lined up from its edge of the window (0 for player 1, from the left).
-void drawPlayerHearts(int slot);
 // Game start for one character: three hearts, immune, still, at (x, y).
 void resetPlayer(Player& player, Sint16 x, Sint16 y);

@@ -11,8 +11,9 @@ static constexpr Sint32 kTicksPerPoint = 10;
 static constexpr int kNearMargin = 40; // the two-player scores in play sit this far in
 static constexpr int kFarMargin = 20;  // and this far out on the game-over screen
 
-RunTimer timer1 = {};
-RunTimer timer2 = {};
+RunTimers runTimers;
+RunTimer& timer1 = runTimers.timer1;
+RunTimer& timer2 = runTimers.timer2;
 
 // Milliseconds since a tick, in unsigned arithmetic so a wrapped tick count stays defined.
 static Sint32 ticksSince(Sint32 tick) {

@@ -35,8 +35,15 @@ struct RunTimer {
     void showScore(Sint16 y, int placement);
 };
 
-extern RunTimer timer1; // player 1, or the single player
-extern RunTimer timer2; // player 2
+// Both players' run timers, one record.
+struct RunTimers {
+    RunTimer timer1 = {}; // player 1, or the single player
+    RunTimer timer2 = {}; // player 2
+};
+extern RunTimers runTimers;
+
+extern RunTimer& timer1;
+extern RunTimer& timer2;
 
 // The score of a run: elapsed milliseconds / 10 plus the bonus.
 Sint32 scoreOf(Sint32 ticks, Sint32 bonus);

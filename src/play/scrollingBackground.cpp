@@ -3,7 +3,8 @@
 
 #include "media/assets.h"
 
-Sint32 backgroundX = 0;
+SkyScroll skyScroll;
+Sint32& backgroundX = skyScroll.backgroundX;
 
 // Three tiles cover the 640-pixel window for any offset of a picture at least 320 wide.
 static constexpr int kBackgroundTiles = 3;

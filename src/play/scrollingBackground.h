@@ -5,7 +5,11 @@
 
 constexpr Sint32 kBackgroundStep = 2;
 
-extern Sint32 backgroundX; // horizontal offset of the tiles, 0 down to -width
+struct SkyScroll {
+    Sint32 backgroundX = 0; // horizontal offset of the tiles, 0 down to -width
+};
+extern SkyScroll skyScroll;
+extern Sint32& backgroundX;
 
 // Moves the sky 2 pixels left, wrapping after one picture width, and draws three tiles.
 void scrollBackground();

@@ -4,7 +4,8 @@
 #include "media/assets.h"
 
 // player1, player2 and the coin are sprites that exist from program start.
-Sint32 spriteCount = 3;
+LiveSprites liveSprites;
+Sint32& spriteCount = liveSprites.spriteCount;
 
 Sprite createSprite() {
     ++spriteCount;

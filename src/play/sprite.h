@@ -14,8 +14,13 @@ struct Sprite {
     bool animated;     // drawing advances frame
 };
 
-// Live sprites: both players, the coin and every obstacle spawned and not yet culled.
-extern Sint32 spriteCount;
+// Live sprites: both players, the coin and every obstacle spawned and not yet culled. Before the
+// first game the count is the three made at start: both characters and the coin.
+struct LiveSprites {
+    Sint32 spriteCount = 3;
+};
+extern LiveSprites liveSprites;
+extern Sint32& spriteCount;
 
 // A zeroed sprite, counted in spriteCount.
 Sprite createSprite();

@@ -16,7 +16,7 @@
 
 #include "system/safeFile.h"
 
-const char* const kHighScoreFile = "data/high_score.txt";
+const char* const kHighScoreName = "high_score.txt";
 
 HighScoreFileState highScoreFileState;
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "scores/highScoreTable.h"
+#include "system/dataFolder.h"
 
-extern const char* const kHighScoreFile; // "data/high_score.txt"
+extern const char* const kHighScoreName; // "high_score.txt", in the data folder
+// Each call without a path takes the data folder's table; the path's string lasts until it returns.
 
 // Far more than seven entries need; more is read as a file that does not end where it should.
 constexpr std::size_t kMaxTableFileBytes = 64 * 1024;
@@ -43,7 +45,7 @@ extern HighScoreFileState highScoreFileState; // what this run knows of its file
 // holds the whole new table); a missing file leaves the table empty, and so does one that cannot
 // be read or is reached through a link another user planted, which is then said once and left
 // alone for the whole run. A journal that is not the game's own is said once and not read.
-void loadHighScores(const char* path = kHighScoreFile);
+void loadHighScores(const char* path = dataFile(kHighScoreName).c_str());
 // Under a lock shared by every game, adds this run's new entries to the table the file holds
 // now and replaces the file with the seven best, which become highScores. A file not read whole
 // (or holding more than seven) is first kept aside as path.bak or the next free backup name. On
@@ -51,13 +53,14 @@ void loadHighScores(const char* path = kHighScoreFile);
 // returned. It never waits: while another game holds the lock the new entries stay in memory and
 // false is returned, with highScoreFileState.waitingForLock set (with no new entries there is
 // nothing to save and true is returned).
-bool saveHighScores(const char* path = kHighScoreFile);
+bool saveHighScores(const char* path = dataFile(kHighScoreName).c_str());
 // Once a frame: tries again, now and then, a save that found the lock held.
-void retryWaitingSave(Uint32 now, const char* path = kHighScoreFile);
+void retryWaitingSave(Uint32 now, const char* path = dataFile(kHighScoreName).c_str());
 // At the exit, after a save that found the lock held: says so once and tries again for at most
 // mostMs of real time. True when nothing of this run is left unsaved for want of the lock.
 constexpr long kExitLockWaitMs = 5000;
-bool finishSaving(const char* path = kHighScoreFile, long mostMs = kExitLockWaitMs);
+bool finishSaving(const char* path = dataFile(kHighScoreName).c_str(),
+                  long mostMs = kExitLockWaitMs);
 // The text with control characters and bytes that are not UTF-8 shown as \xNN (and a backslash
 // doubled), safe to print on a terminal.
 std::string printable(const std::string& text);

@@ -9,7 +9,7 @@
 #include "system/platform.h"
 #include "system/safeFile.h"
 
-const char* const kSettingsFile = "data/settings.txt";
+const char* const kSettingsName = "settings.txt";
 
 static const char* const kMutedKey = "muted";
 static const char* const kVolumeKey = "volume";

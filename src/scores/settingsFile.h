@@ -5,8 +5,9 @@
 #include <string>
 
 #include "media/volume.h"
+#include "system/dataFolder.h"
 
-extern const char* const kSettingsFile; // "data/settings.txt"
+extern const char* const kSettingsName; // "settings.txt", in the data folder
 
 constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024;
 
@@ -41,8 +42,8 @@ extern SettingsFileState settingsFileState;
 // gives them too, with one line on standard error, and so does one reached through a link another
 // user planted, or a device or FIFO in its place, which is then never written this run. Never a
 // reason not to start.
-void loadSettings(const char* path = kSettingsFile);
+void loadSettings(const char* path = dataFile(kSettingsName).c_str());
 // Replaces the file with soundLevel, as the table is replaced: a new file renamed over the old,
 // or the file rewritten in place through a journal. On failure the old file stays, and one line
 // on standard error says why (once a run).
-bool saveSettings(const char* path = kSettingsFile);
+bool saveSettings(const char* path = dataFile(kSettingsName).c_str());

@@ -7,28 +7,29 @@
 #include "media/clips.h"
 #include "media/sound.h"
 
-GameState leftPressState = kNoPressState;
-Pointer pointer = {false, 0, 0};
+MouseState mouseState;
+GameState& leftPressState = mouseState.leftPressState;
+Pointer& pointer = mouseState.pointer;
 
 bool insideBox(const SDL_Rect& box, int px, int py) {
     return box.x < px && px < box.x + box.w && box.y < py && py < box.y + box.h;
 }
 
 // Motion and button events carry the pointer's place in the same two fields.
-static bool isPointerEvent() {
+static bool isPointerEvent(const SDL_Event& event) {
     return event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
            event.type == SDL_MOUSEBUTTONUP;
 }
 
-static bool pointerLeftWindow() {
+static bool pointerLeftWindow(const SDL_Event& event) {
     return event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPMOUSEFOCUS) != 0 &&
            event.active.gain == 0;
 }
 
-void notePointerEvent() {
-    if (isPointerEvent()) {
+void notePointerEvent(const SDL_Event& event) {
+    if (isPointerEvent(event)) {
         pointer = Pointer{true, event.motion.x, event.motion.y};
-    } else if (pointerLeftWindow()) {
+    } else if (pointerLeftWindow(event)) {
         pointer.known = false;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
@@ -36,12 +37,7 @@ void notePointerEvent() {
     }
 }
 
-void forgetPointer() {
-    pointer = Pointer{false, 0, 0};
-    leftPressState = kNoPressState;
-}
-
-static bool isLeftButtonEvent() {
+static bool isLeftButtonEvent(const SDL_Event& event) {
     return (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
            event.button.button == SDL_BUTTON_LEFT;
 }
@@ -62,8 +58,8 @@ static void followPointer(Button& button, bool inside) {
 }
 
 // A left press or release inside shows the highlight; whether it also clicks is decided apart.
-static bool highlightLeftButton(Button& button) {
-    if (!isLeftButtonEvent() || !insideBox(button.box, event.button.x, event.button.y)) {
+static bool highlightLeftButton(const SDL_Event& event, Button& button) {
+    if (!isLeftButtonEvent(event) || !insideBox(button.box, event.button.x, event.button.y)) {
         return false;
     }
     button.clip = button.hoverClip;
@@ -72,7 +68,7 @@ static bool highlightLeftButton(Button& button) {
 
 // Only a release whose press was taken by this same screen clicks, and that press is then used
 // up, so one click never acts on two buttons nor twice on one.
-static void takeClick(Button& button) {
+static void takeClick(const SDL_Event& event, Button& button) {
     if (event.type != SDL_MOUSEBUTTONUP || leftPressState != gameState) {
         return;
     }
@@ -104,11 +100,11 @@ void Button::setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16
     clip = &buttonClips[kNoHighlight];
 }
 
-void Button::handleEvent() {
+void Button::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION) {
         followPointer(*this, insideBox(box, event.motion.x, event.motion.y));
-    } else if (highlightLeftButton(*this)) {
-        takeClick(*this);
+    } else if (highlightLeftButton(event, *this)) {
+        takeClick(event, *this);
     }
 }
 

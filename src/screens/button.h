@@ -17,8 +17,8 @@ struct Button {
 
     // Renders the label and places the button; w and h of 0 take the highlight's size.
     void setUp(const char* text, Sint16 x, Sint16 y, SDL_Rect* hover, Uint16 w = 0, Uint16 h = 0);
-    // Applies the event record: highlight, hover blip, click.
-    void handleEvent();
+    // Applies the event: highlight, hover blip, click.
+    void handleEvent(const SDL_Event& event);
     // Once a frame: the highlight for where the pointer is now, whatever the last event was; it
     // never blips or clicks.
     void trackPointer();
@@ -33,8 +33,6 @@ bool insideBox(const SDL_Rect& box, int px, int py);
 
 constexpr GameState kNoPressState = -1; // no left press waits for its release
 
-extern GameState leftPressState; // the screen of the last left press; its release clicks only there
-
 // Where the last mouse event put the pointer; not known before the first one, nor once the
 // pointer has left the window.
 struct Pointer {
@@ -43,12 +41,18 @@ struct Pointer {
     int y;
 };
 
-extern Pointer pointer; // the pointer as the mouse events have placed it
+// What the mouse has done, one record.
+struct MouseState {
+    GameState leftPressState = kNoPressState; // the screen of the last left press; its release
+                                              // clicks only there
+    Pointer pointer = {false, 0, 0};          // the pointer as the mouse events have placed it
+};
+extern MouseState mouseState;
+
+extern GameState& leftPressState;
+extern Pointer& pointer;
 
 // Called for every polled event before it is dispatched: notes where the pointer is, and the
 // screen of a left press, so that a release after a screen change does not click a button of the
 // new screen.
-void notePointerEvent();
-// A run starts with the pointer not yet seen and no press waiting: a place or a press kept from
-// an earlier run in the same process would highlight or click what no pointer is on.
-void forgetPointer();
+void notePointerEvent(const SDL_Event& event);

@@ -1,50 +1,30 @@
-// The keyboard's way through the buttons: arrows and Tab move, Enter and Space press, Esc goes
-// back.
+// The keyboard's way through a screen's buttons: arrows and Tab move, Enter and Space press, Esc
+// goes back. It knows no screen: each hands it its buttons and its way back.
 #include "screens/buttonFocus.h"
 
 #include "media/clips.h"
 #include "media/sound.h"
-#include "screens/mainMenu.h"
-#include "screens/pauseScreen.h"
 
 ButtonFocus buttonFocus = {0, false, nullptr};
 
-int focusableButtons(Button* list[kMostButtonsOnAScreen]) {
-    if (gameState == STATE_PAUSE) {
-        list[0] = &backButton;
-        return 1;
-    }
-    if (gameState != STATE_MENU || onePlayerButton.clicked != 0 || twoPlayerButton.clicked != 0) {
+// The screen's buttons, the highlight's index kept inside them: a screen or a view new since the
+// last look starts on its first button. The menu's two views keep the keys' highlight shown from
+// one to the other; play in between forgets it (forgetFocus).
+static int currentButtons(const FocusSet& set) {
+    if (set.count == 0) {
         return 0;
     }
-    if (startButton.clicked == 0) {
-        list[0] = &startButton;
-        list[1] = &exitButton;
-    } else {
-        list[0] = &onePlayerButton;
-        list[1] = &twoPlayerButton;
-    }
-    return 2;
-}
-
-// The buttons of the screen shown now, the highlight's index kept inside them: a screen or a view
-// new since the last look starts on its first button. The menu's two views keep the keys'
-// highlight shown from one to the other; play in between forgets it (forgetFocus).
-static int currentButtons(Button* list[kMostButtonsOnAScreen]) {
-    int count = focusableButtons(list);
-    if (count == 0) {
-        return 0;
-    }
-    if (buttonFocus.view != list[0] || buttonFocus.index >= count) {
-        buttonFocus.view = list[0];
+    if (buttonFocus.view != set.buttons[0] || buttonFocus.index >= set.count) {
+        buttonFocus.view = set.buttons[0];
         buttonFocus.index = 0;
     }
-    return count;
+    return set.count;
 }
 
-void moveHighlight(int step) {
-    Button* list[kMostButtonsOnAScreen];
-    int count = currentButtons(list);
+// Moves the highlight step buttons on, round the screen's buttons; a highlight not shown yet is
+// first shown where it stands. It blips as the pointer's arrival on a button does.
+static void moveHighlight(const FocusSet& set, int step) {
+    int count = currentButtons(set);
     if (count == 0) {
         return;
     }
@@ -55,52 +35,43 @@ void moveHighlight(int step) {
     playClickSound();
 }
 
-void pressHighlighted() {
-    Button* list[kMostButtonsOnAScreen];
-    int count = currentButtons(list);
+// Presses the highlighted button (the first one, if none was moved to) as a left click does: the
+// click sound, and the button's clicked flag, which its screen acts on.
+static void pressHighlighted(const FocusSet& set) {
+    int count = currentButtons(set);
     if (count == 0) {
         return;
     }
-    list[buttonFocus.index]->clicked = 1;
+    set.buttons[buttonFocus.index]->clicked = 1;
     buttonFocus.shown = true; // the keys are in use: the next view shows where they stand
     playClickSound();
 }
 
-void goBack() {
-    if (gameState == STATE_PAUSE) {
-        resumePlay();
-    } else if (gameState == STATE_MENU && startButton.clicked != 0 &&
-               onePlayerButton.clicked == 0 && twoPlayerButton.clicked == 0) {
-        startButton.clicked = 0;
-    }
-}
-
 // The pointer takes the highlight back. The keys go on from the button it highlights; with no
 // button under it (or the pointer gone from the window), from the first, as at the start.
-static void followPointerFocus(bool inWindow) {
+static void followPointerFocus(const SDL_Event& event, const FocusSet& set, bool inWindow) {
     buttonFocus.shown = false;
-    Button* list[kMostButtonsOnAScreen];
-    int count = currentButtons(list);
+    int count = currentButtons(set);
     buttonFocus.index = 0;
     for (int i = 0; i < count && inWindow; ++i) {
-        if (insideBox(list[i]->box, event.motion.x, event.motion.y)) {
+        if (insideBox(set.buttons[i]->box, event.motion.x, event.motion.y)) {
             buttonFocus.index = i;
         }
     }
 }
 
-static bool pointerLeftWindow() {
+static bool pointerLeftWindow(const SDL_Event& event) {
     return event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPMOUSEFOCUS) != 0 &&
            event.active.gain == 0;
 }
 
-static bool shiftHeld() {
+static bool shiftHeld(const SDL_Event& event) {
     return (event.key.keysym.mod & KMOD_SHIFT) != 0;
 }
 
-bool takeFocusEvent() {
-    if (event.type == SDL_MOUSEMOTION || pointerLeftWindow()) {
-        followPointerFocus(event.type == SDL_MOUSEMOTION);
+bool takeFocusEvent(const SDL_Event& event, const FocusSet& set) {
+    if (event.type == SDL_MOUSEMOTION || pointerLeftWindow(event)) {
+        followPointerFocus(event, set, event.type == SDL_MOUSEMOTION);
         return false;
     }
     if (event.type != SDL_KEYDOWN) {
@@ -109,22 +80,24 @@ bool takeFocusEvent() {
     switch (event.key.keysym.sym) {
     case SDLK_UP:
     case SDLK_LEFT:
-        moveHighlight(-1);
+        moveHighlight(set, -1);
         return true;
     case SDLK_DOWN:
     case SDLK_RIGHT:
-        moveHighlight(1);
+        moveHighlight(set, 1);
         return true;
     case SDLK_TAB:
-        moveHighlight(shiftHeld() ? -1 : 1);
+        moveHighlight(set, shiftHeld(event) ? -1 : 1);
         return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_SPACE:
-        pressHighlighted();
+        pressHighlighted(set);
         return true;
     case SDLK_ESCAPE:
-        goBack();
+        if (set.back != nullptr) {
+            set.back();
+        }
         return true;
     default:
         return false;
@@ -135,13 +108,13 @@ void forgetFocus() {
     buttonFocus = ButtonFocus{0, false, nullptr};
 }
 
-void showFocus() {
-    Button* list[kMostButtonsOnAScreen];
-    int count = currentButtons(list);
+void showFocus(const FocusSet& set) {
+    int count = currentButtons(set);
     if (!buttonFocus.shown) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        list[i]->clip = i == buttonFocus.index ? list[i]->hoverClip : &buttonClips[kNoHighlight];
+        Button& button = *set.buttons[i];
+        button.clip = i == buttonFocus.index ? button.hoverClip : &buttonClips[kNoHighlight];
     }
 }

@@ -12,11 +12,12 @@
 #include "screens/centring.h"
 #include "screens/keyHints.h"
 #include "screens/pauseScreen.h"
+#include "system/dataFolder.h"
 #include "system/window.h"
 
-ControlsLook controlsLook = {false, 0, false};
-
-static std::string message;
+ControlsScreenState controlsScreen;
+ControlsLook& controlsLook = controlsScreen.look;
+static std::string& message = controlsScreen.message;
 
 static constexpr int kRowPoints = 20;
 static constexpr Sint16 kPageX = 70, kPageY = 20;
@@ -157,7 +158,7 @@ static bool passesUnderPage(SDLKey key) {
            key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
 }
 
-bool takeControlsScreenEvent() {
+bool takeControlsScreenEvent(const SDL_Event& event) {
     if (!controlsLook.shown) {
         return false;
     }
@@ -249,7 +250,7 @@ void drawControlsScreen() {
     if (!controlsLook.shown || font == nullptr || screen == nullptr) {
         return;
     }
-    TTF_Font* small = TTF_OpenFont(kFontFile, kRowPoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kRowPoints);
     TTF_Font* text = small != nullptr ? small : font;
     drawPage();
     drawCentredText(font, "CONTROLS", kTitleY);

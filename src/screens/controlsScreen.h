@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <string>
 
 // The rows, top to bottom: player 1's keys, player 2's, the pads, the defaults, and the way out.
 enum ControlsRow {
@@ -25,18 +26,25 @@ enum ControlsRow {
 
 // What the screen shows: whether it is open, the row chosen, and whether it waits for a key.
 struct ControlsLook {
-    bool shown;
-    int row;
-    bool waitingForKey;
+    bool shown = false;
+    int row = 0;
+    bool waitingForKey = false;
 };
-extern ControlsLook controlsLook;
+
+// The screen's look and the line under its rows (why a key was refused), one record.
+struct ControlsScreenState {
+    ControlsLook look;
+    std::string message;
+};
+extern ControlsScreenState controlsScreen;
+extern ControlsLook& controlsLook;
 
 // Opens the screen on its first row.
 void openControlsScreen();
 // While the screen is open it takes every key and click (true); F11 and the sound's keys pass on,
 // except while a new key is awaited. Up and down
 // choose a row, Enter or Space acts on it, Esc closes (or, while a key is awaited, keeps the old).
-bool takeControlsScreenEvent();
+bool takeControlsScreenEvent(const SDL_Event& event);
 // Over the frame just drawn, while the screen is open.
 void drawControlsScreen();
 // The line under the rows: what the last key pressed did ("" for nothing yet).

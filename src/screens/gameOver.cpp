@@ -107,7 +107,7 @@ static void confirmEntry(TextInput& field, Sint32 score) {
     field.setText("");
 }
 
-static bool isEnter() {
+static bool isEnter(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN;
 }
 
@@ -132,11 +132,11 @@ static void passTurnOn(int slot) {
 
 // Typing, and Enter, on a player's turn. A score outside the table is offered too on Enter; the
 // table's own limit turns it away.
-static void takeEntryEvent(int slot, TextInput& field) {
+static void takeEntryEvent(const SDL_Event& event, int slot, TextInput& field) {
     if (entersTable(slot)) {
-        field.handleInput();
+        field.handleInput(event);
     }
-    if (!isEnter()) {
+    if (!isEnter(event)) {
         return;
     }
     confirmEntry(field, playerSlots[slot].timer.score);
@@ -152,15 +152,15 @@ bool nameWanted() {
 }
 
 // Player 1's turn always takes Enter, which leads on to the table even without a name to enter.
-void handlePlayer1Entry(TextInput& field) {
-    if (nameEntryTakesEvent()) {
-        takeEntryEvent(0, field);
+void handlePlayer1Entry(const SDL_Event& event, TextInput& field) {
+    if (nameEntryTakesEvent(event)) {
+        takeEntryEvent(event, 0, field);
     }
 }
 
 // Player 2's turn is there only for a score that enters the table.
-void handlePlayer2Entry(TextInput& field) {
-    if (playerCount() == kMaxPlayers && entersTable(1) && nameEntryTakesEvent()) {
-        takeEntryEvent(1, field);
+void handlePlayer2Entry(const SDL_Event& event, TextInput& field) {
+    if (playerCount() == kMaxPlayers && entersTable(1) && nameEntryTakesEvent(event)) {
+        takeEntryEvent(event, 1, field);
     }
 }

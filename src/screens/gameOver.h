@@ -9,8 +9,8 @@ void showGameOver(TextInput& field);
 // The game-over state's drawing, the first after a game: chooses the entry turn, then shows it.
 void showGameOverOpening(TextInput& field);
 // Typing and Enter for player 1 (or the single player).
-void handlePlayer1Entry(TextInput& field);
+void handlePlayer1Entry(const SDL_Event& event, TextInput& field);
 // Typing and Enter for player 2.
-void handlePlayer2Entry(TextInput& field);
+void handlePlayer2Entry(const SDL_Event& event, TextInput& field);
 // Whether the name-entry screen shown takes a name: its player's score enters the table.
 bool nameWanted();

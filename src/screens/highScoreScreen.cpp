@@ -64,7 +64,7 @@ static bool leavesTable(SDLKey key) {
            key == SDLK_BACKSPACE || key == SDLK_SPACE;
 }
 
-void handleHighScoresEvent() {
+void handleHighScoresEvent(const SDL_Event& event) {
     bool key = event.type == SDL_KEYDOWN && leavesTable(event.key.keysym.sym);
     bool leftClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
     if (!key && !leftClick) {

@@ -1,17 +1,14 @@
-// The hint lines that name the keys, and the controls overlay behind F1.
+// The hint lines that name the keys, and the panel of the controls overlay behind F1.
 #include "screens/keyHints.h"
 
 #include <SDL_ttf.h>
 #include <string>
 
 #include "media/assets.h"
-#include "play/gameState.h"
 #include "play/keyBindings.h"
 #include "play/player.h"
-#include "screens/button.h"
 #include "screens/centring.h"
-#include "screens/controlsScreen.h"
-#include "screens/pauseScreen.h"
+#include "system/dataFolder.h"
 #include "system/platform.h"
 #include "system/window.h"
 
@@ -22,8 +19,6 @@ static constexpr Sint16 kModeChoiceHintY = 420;
 static constexpr Sint16 kGameOverHintY = 420;
 // Between "PAUSE" and BACK TO MAIN MENU, clear of the sound's notice under the caption.
 static constexpr Sint16 kPauseHintY = 322;
-
-bool controlsShown = false;
 
 static SDL_Surface* menuHint = nullptr;
 static SDL_Surface* modeChoiceHint = nullptr;
@@ -144,7 +139,7 @@ static bool renderLines(TTF_Font* small) {
 }
 
 bool renderKeyHints() {
-    TTF_Font* small = TTF_OpenFont(kFontFile, kHintPoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kHintPoints);
     // As for the fullscreen hint: the large font rather than no hint at all.
     bool rendered = renderLines(small != nullptr ? small : font);
     if (small != nullptr) {
@@ -217,70 +212,8 @@ void drawHighScoresHint() {
                  static_cast<Sint16>(kHintBottom - highScoresHint->h), highScoresHint, nullptr);
 }
 
-// The keys that keep working under the overlay, and do not close it: the window's own, and the
-// sound's.
-static bool passesUnderOverlay(SDLKey key) {
-    return key == SDLK_F11 || key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS ||
-           key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
-}
-
-// A pause draws its whole picture again once the overlay has gone from over it.
-static void closeControls() {
-    controlsShown = false;
-    keepPauseThroughNewWindow();
-}
-
-static void openControls() {
-    // Nobody reads the keys while flying: the game pauses first, as Esc pauses it.
-    if (gameState == STATE_PLAY) {
-        pausePlay();
-    }
-    controlsShown = true;
-}
-
-static bool isF1() {
-    return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
-}
-
-static bool isKey(SDLKey key) {
-    return event.type == SDL_KEYDOWN && event.key.keysym.sym == key;
-}
-
-bool takeControlsEvent() {
-    if (!controlsShown) {
-        if (isF1() && gameState != STATE_QUIT) {
-            openControls();
-            return true;
-        }
-        // On the menu C opens the Controls screen; elsewhere it is a letter or a player's key.
-        if (isKey(SDLK_c) && gameState == STATE_MENU) {
-            openControlsScreen();
-            return true;
-        }
-        return false;
-    }
-    if (isKey(SDLK_c)) {
-        closeControls();
-        openControlsScreen(); // the game is paused already: F1 paused it
-        return true;
-    }
-    if (event.type == SDL_KEYDOWN && !passesUnderOverlay(event.key.keysym.sym)) {
-        closeControls();
-        return true;
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        // The click that closes the overlay presses nothing under it.
-        leftPressState = kNoPressState;
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            closeControls();
-        }
-        return true;
-    }
-    return false;
-}
-
-void drawControls() {
-    if (!controlsShown || !rendered(controlsTitle)) {
+void drawControlsPanel() {
+    if (!rendered(controlsTitle)) {
         return;
     }
     SDL_Rect border = {kPanelX, kPanelY, kPanelW, kPanelH};

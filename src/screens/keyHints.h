@@ -1,5 +1,5 @@
-// The keys, shown: the hint lines of the menu, the 1P/2P choice and the game-over screen, and the
-// controls overlay that F1 opens on every screen.
+// The keys, shown: the hint lines of the menu, the 1P/2P choice, the pause, the game-over and
+// high-score screens, and the panel of the controls overlay that F1 opens on every screen.
 #pragma once
 
 #include <SDL.h>
@@ -23,11 +23,5 @@ void drawPauseHint();
 // The high-score table's foot: the keys that go back to the menu.
 void drawHighScoresHint();
 
-extern bool controlsShown; // the overlay is over the screen; keys and clicks close it
-
-// F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
-// C goes on to the Controls screen, and any other key or a click closes it and does nothing else.
-// On the menu C opens the Controls screen. True when the event was taken here.
-bool takeControlsEvent();
-// Over the frame just drawn, while the overlay is shown.
-void drawControls();
+// The overlay's panel over the frame just drawn: the keys, each as set.
+void drawControlsPanel();

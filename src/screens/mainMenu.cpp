@@ -18,11 +18,13 @@
 #include "system/platform.h"
 #include "system/window.h"
 
-Sint32 decorationsOn = 0;
-Button startButton;
-Button exitButton;
-Button onePlayerButton;
-Button twoPlayerButton;
+MenuState menuState;
+Sint32& decorationsOn = menuState.decorationsOn;
+Button& startButton = menuState.startButton;
+Button& exitButton = menuState.exitButton;
+Button& onePlayerButton = menuState.onePlayerButton;
+Button& twoPlayerButton = menuState.twoPlayerButton;
+static bool& tableWaits = menuState.tableWaits;
 
 // START and EXIT answer on an area 50 pixels narrower and 30 lower than their highlight.
 static constexpr Uint16 kMenuButtonW = 230;
@@ -49,8 +51,6 @@ static bool picturesMissing() {
     return picturesComeLater() && !allPicturesLoaded();
 }
 
-static bool tableWaits = false; // H was pressed before the table's picture came
-
 static void openTable() {
     playClickSound();
     gameState = STATE_HIGH_SCORES;
@@ -58,8 +58,25 @@ static void openTable() {
         0; // back from the table, the menu opens on START and EXIT as after a game
 }
 
+// Esc from the mode choice: back to START and EXIT, as the right button goes.
+static void backToStartAndExit() {
+    startButton.clicked = 0;
+}
+
+// The buttons the keys move through: START and EXIT, or 1P and 2P once START is clicked, and
+// none once a mode is chosen.
+static FocusSet menuFocus() {
+    if (modeChosen()) {
+        return FocusSet{{}, 0, nullptr};
+    }
+    if (startButton.clicked == 0) {
+        return FocusSet{{&startButton, &exitButton}, 2, nullptr};
+    }
+    return FocusSet{{&onePlayerButton, &twoPlayerButton}, 2, backToStartAndExit};
+}
+
 // H shows the table without a game played first; Enter or a click there comes back.
-static bool showsTable() {
+static bool showsTable(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.keysym.sym != SDLK_h) {
         return false;
     }
@@ -86,17 +103,17 @@ static void openWaitingTable() {
     }
 }
 
-void handleMenuEvent() {
-    if (takeFocusEvent() || showsTable()) {
+void handleMenuEvent(const SDL_Event& event) {
+    if (takeFocusEvent(event, menuFocus()) || showsTable(event)) {
         return;
     }
-    startButton.handleEvent();
-    exitButton.handleEvent();
+    startButton.handleEvent(event);
+    exitButton.handleEvent(event);
     if (startButton.clicked != 0) {
         // One game at a time: once a mode is clicked, a second click in the same pass waits.
         if (!modeChosen()) {
-            onePlayerButton.handleEvent();
-            twoPlayerButton.handleEvent();
+            onePlayerButton.handleEvent(event);
+            twoPlayerButton.handleEvent(event);
         }
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // The right button leads back from the mode choice; no press goes further.
@@ -140,7 +157,7 @@ static void showStartExitView() {
                      kMenuButtonH);
     startButton.trackPointer();
     exitButton.trackPointer();
-    showFocus();
+    showFocus(menuFocus());
     startButton.show();
     exitButton.show();
     // Here the mode of the last game ends, so the mode choice always opens with both flags clear;
@@ -202,7 +219,7 @@ static void showModeChoice() {
                           small);
     onePlayerButton.trackPointer();
     twoPlayerButton.trackPointer();
-    showFocus();
+    showFocus(menuFocus());
     onePlayerButton.show();
     twoPlayerButton.show();
     drawModeChoiceHint();

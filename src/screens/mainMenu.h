@@ -3,13 +3,24 @@
 
 #include "screens/button.h"
 
-extern Sint32 decorationsOn;   // the d key's flying decorations; kept for the whole run
-extern Button startButton;     // its click opens the mode choice
-extern Button exitButton;      // its click ends the game
-extern Button onePlayerButton; // its click starts a one-player game; stays clicked through it
-extern Button twoPlayerButton; // its click starts a two-player game; stays clicked through it
+// The menu's state, one record.
+struct MenuState {
+    Sint32 decorationsOn = 0; // the d key's flying decorations; kept for the whole run
+    Button startButton;       // its click opens the mode choice
+    Button exitButton;        // its click ends the game
+    Button onePlayerButton;   // its click starts a one-player game; stays clicked through it
+    Button twoPlayerButton;   // its click starts a two-player game; stays clicked through it
+    bool tableWaits = false;  // H was pressed before the table's picture came
+};
+extern MenuState menuState;
 
-void handleMenuEvent();
+extern Sint32& decorationsOn;
+extern Button& startButton;
+extern Button& exitButton;
+extern Button& onePlayerButton;
+extern Button& twoPlayerButton;
+
+void handleMenuEvent(const SDL_Event& event);
 // Once a frame: music, sky, decorations, title and buttons; a click on 1P or 2P starts its game
 // here (play owns the start and the mode).
 void menuFrame();

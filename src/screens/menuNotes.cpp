@@ -6,6 +6,8 @@
 #include "media/assets.h"
 #include "screens/centring.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 static constexpr int kNotePoints = 20; // as the hints
@@ -31,8 +33,18 @@ static constexpr NoteText kNotes[] = {
 static constexpr int kNoteCount = sizeof kNotes / sizeof kNotes[0];
 static SDL_Surface* noteLines[kNoteCount] = {};
 
-static MenuNote shownNote = MenuNote::None;
-static Uint32 shownSince = 0;
+// Which note shows and since when, one record.
+struct NoteShown {
+    MenuNote shownNote = MenuNote::None;
+    Uint32 shownSince = 0;
+};
+static NoteShown noteShown;
+static MenuNote& shownNote = noteShown.shownNote;
+static Uint32& shownSince = noteShown.shownSince;
+
+void resetMenuNotes() {
+    restart(noteShown);
+}
 
 static int noteIndex(MenuNote note) {
     for (int i = 0; i < kNoteCount; ++i) {
@@ -56,7 +68,7 @@ void endMenuNote(MenuNote note) {
 
 static SDL_Surface* noteLine(int index) {
     if (noteLines[index] == nullptr) {
-        TTF_Font* small = TTF_OpenFont(kFontFile, kNotePoints);
+        TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kNotePoints);
         noteLines[index] =
             TTF_RenderText_Solid(small != nullptr ? small : font, kNotes[index].text, textColor);
         if (small != nullptr) {
@@ -92,5 +104,4 @@ void freeMenuNotes() {
         SDL_FreeSurface(line);
         line = nullptr;
     }
-    shownNote = MenuNote::None;
 }

@@ -13,3 +13,5 @@ void endMenuNote(MenuNote note);
 void drawMenuNote();
 // Releases the notes' lines at the end of the game.
 void freeMenuNotes();
+// Back to no note shown.
+void resetMenuNotes();

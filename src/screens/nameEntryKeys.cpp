@@ -5,9 +5,16 @@
 #include "system/clock.h"
 #include "system/platform.h"
 
-static Uint32 openedAt = 0;
+#include "system/restart.h"
+
+static NameEntryGuard entryGuard;
+static Uint32& openedAt = entryGuard.openedAt;
 // Keys whose press was ignored: their repeats are ignored too, until they are released.
-static std::bitset<SDLK_LAST> ignoredKeys;
+static std::bitset<SDLK_LAST>& ignoredKeys = entryGuard.ignoredKeys;
+
+void resetNameEntryKeys() {
+    restart(entryGuard);
+}
 
 // A key held over from before the screen opened never types, not even once it starts repeating.
 static void ignoreHeldKeys() {
@@ -36,10 +43,10 @@ bool nameEntryOpening() {
 }
 
 NameEntryGuard nameEntryGuard() {
-    return NameEntryGuard{openedAt, ignoredKeys};
+    return entryGuard;
 }
 
-bool nameEntryTakesEvent() {
+bool nameEntryTakesEvent(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return true;
     }

@@ -16,13 +16,15 @@ void closeNameEntryKeys();
 // Whether the name-entry screen shown opened less than kNameEntryGuardMs ago: a gamepad's
 // directions then are still the flight's.
 bool nameEntryOpening();
-// Whether the key event in the event record is for the name-entry screen shown; false for a press
+// Whether the key event given is for the name-entry screen shown; false for a press
 // it must ignore. Every other event passes.
-bool nameEntryTakesEvent();
+bool nameEntryTakesEvent(const SDL_Event& event);
 
 // What the guard holds between events: the replay digests it.
 struct NameEntryGuard {
-    Uint32 openedAt;                    // the game's ticks when the last name entry opened
+    Uint32 openedAt = 0;                // the game's ticks when the last name entry opened
     std::bitset<SDLK_LAST> ignoredKeys; // keys whose presses (and repeats) go unseen until released
 };
 NameEntryGuard nameEntryGuard();
+// Back to no name entry opened and no key ignored.
+void resetNameEntryKeys();

@@ -11,6 +11,7 @@
 #include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "screens/centring.h"
 #include "screens/gameOver.h"
@@ -18,6 +19,7 @@
 #include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "system/clock.h"
+#include "system/restart.h"
 
 static constexpr int kLetterCount = sizeof kPadLetters - 1;
 // A browser shows a pad only once a button on it is pressed: the menu looks for new ones this
@@ -92,8 +94,16 @@ PadName stepPadName(PadName name, PadStep step) {
     return name;
 }
 
-static int padNameCursor = 0;
-static bool padSpelled = false; // a pad has spelled on the name entry shown
+// What the pads have done on the screens, one record.
+struct PadControlState {
+    int padNameCursor = 0;
+    bool padSpelled = false; // a pad has spelled on the name entry shown
+    GameState lastState = STATE_MENU;
+    Uint32 lastLook = 0; // when the menu last looked for a pad plugged in
+};
+static PadControlState padControl;
+static int& padNameCursor = padControl.padNameCursor;
+static bool& padSpelled = padControl.padSpelled;
 
 static bool isNameEntry() {
     return gameState == STATE_GAME_OVER || gameState == STATE_ENTRY_P1 ||
@@ -192,8 +202,8 @@ static int buttonKeys(const PadChange& change, SDL_Event keys[]) {
     return 1;
 }
 
-int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]) {
-    PadChange change = takePadChange();
+int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostPadKeys]) {
+    PadChange change = takePadChange(event);
     if (change.pad < 0) {
         return 0;
     }
@@ -217,8 +227,8 @@ int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]) {
     return count + buttonKeys(change, keys + count);
 }
 
-static GameState lastState = STATE_MENU;
-static Uint32 lastLook = 0;
+static GameState& lastState = padControl.lastState;
+static Uint32& lastLook = padControl.lastLook;
 
 static std::string padName(const Pad& pad) {
     const char* name = pad.device != nullptr ? SDL_JoystickName(pad.index) : nullptr;
@@ -273,11 +283,12 @@ static void lookForPads(GameState state) {
     }
 }
 
-void forgetPadControl() {
-    lastState = STATE_MENU;
+void resetPadControl() {
+    restart(padControl);
+}
+
+void notePadsOpened() {
     lastLook = gameTicks();
-    padNameCursor = 0;
-    padSpelled = false;
 }
 
 void followPads() {

@@ -30,12 +30,14 @@ enum class PadStep { Up, Down, Left, Right };
 // kNameLimit.
 PadName stepPadName(PadName name, PadStep step);
 
-// Takes the joystick event in the event record: flies the pad's player or spells the name, and
+// Takes the joystick event given: flies the pad's player or spells the name, and
 // fills keys with the key events the pad stands for here; returns how many.
-int takePadEvent(TextInput& field, SDL_Event keys[kMostPadKeys]);
-// At start-up: a run starts at the menu with no screen of an earlier run remembered, so the pads
-// opened with it are not reopened at once and no name is half spelled.
-void forgetPadControl();
+int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostPadKeys]);
+// Back to a run's start: at the menu with no screen of an earlier run remembered, and no name
+// half spelled.
+void resetPadControl();
+// A run looks for its pads as it starts: the menu looks for new ones only a while from now.
+void notePadsOpened();
 // Once a pass, before the drawing: pads found on the way back to the menu, the pads' directions
 // flown again as play resumes, and a pad pulled out mid-game pausing it.
 void followPads();

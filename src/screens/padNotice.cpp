@@ -8,6 +8,8 @@
 #include "screens/centring.h"
 #include "screens/soundKeys.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
+#include "system/restart.h"
 
 static constexpr int kNoticePoints = 20; // as the sound's notice
 // Under the title, clear of the sound's notice and of the menu's notes above its foot.
@@ -15,8 +17,19 @@ static constexpr int kNoticeMiddleY = 178;
 static constexpr std::size_t kLongestName = 40; // a pad's name longer than this is cut
 
 static SDL_Surface* notice = nullptr;
-static std::string noticeText;
-static Uint32 noticeShownSince = 0;
+
+// The notice's text and when it came up, one record.
+struct PadNoticeState {
+    std::string noticeText;
+    Uint32 noticeShownSince = 0;
+};
+static PadNoticeState padNotice;
+static std::string& noticeText = padNotice.noticeText;
+static Uint32& noticeShownSince = padNotice.noticeShownSince;
+
+void resetPadNotice() {
+    restart(padNotice);
+}
 
 void freePadNotice() {
     SDL_FreeSurface(notice);
@@ -40,7 +53,7 @@ void notePadFound(const char* name) {
     if (font == nullptr) {
         return;
     }
-    TTF_Font* small = TTF_OpenFont(kFontFile, kNoticePoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kNoticePoints);
     notice = TTF_RenderText_Solid(small != nullptr ? small : font, noticeText.c_str(), textColor);
     if (small != nullptr) {
         TTF_CloseFont(small);

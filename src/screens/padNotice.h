@@ -14,3 +14,5 @@ void drawPadNotice();
 const char* padNoticeText();
 // Lets the notice go: at the end of the game.
 void freePadNotice();
+// Back to no notice noted.
+void resetPadNotice();

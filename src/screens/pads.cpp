@@ -156,7 +156,7 @@ HeldKeys padDirections(const Pad& pad) {
     return either(either(hat, pad.stick), pad.dpadButtons);
 }
 
-bool isPadEvent() {
+bool isPadEvent(const SDL_Event& event) {
     return event.type == SDL_JOYAXISMOTION || event.type == SDL_JOYHATMOTION ||
            event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP;
 }
@@ -184,7 +184,7 @@ HeldKeys stickDirections(Sint16 x, Sint16 y) {
 }
 
 // The left stick is the first two axes: x, then y growing downwards.
-static void moveStick(Pad& pad) {
+static void moveStick(const SDL_Event& event, Pad& pad) {
     static constexpr Uint8 kStickX = 0, kStickY = 1;
     if (event.jaxis.axis == kStickX) {
         pad.stickX = event.jaxis.value;
@@ -218,7 +218,7 @@ static bool pressDpadButton(Pad& pad, int button, bool down) {
     return true;
 }
 
-static void pressButton(Pad& pad, PadChange& change) {
+static void pressButton(const SDL_Event& event, Pad& pad, PadChange& change) {
     bool down = event.type == SDL_JOYBUTTONDOWN;
     int button = event.jbutton.button;
     if (!pressDpadButton(pad, button, down)) {
@@ -227,9 +227,9 @@ static void pressButton(Pad& pad, PadChange& change) {
     }
 }
 
-PadChange takePadChange() {
+PadChange takePadChange(const SDL_Event& event) {
     PadChange change{-1, {}, {}, PadButton::None, false};
-    if (!isPadEvent()) {
+    if (!isPadEvent(event)) {
         return change;
     }
     // The pad's number sits in the same place in every joystick event.
@@ -240,13 +240,13 @@ PadChange takePadChange() {
     Pad& pad = pads[change.pad];
     change.before = padDirections(pad);
     if (event.type == SDL_JOYAXISMOTION) {
-        moveStick(pad);
+        moveStick(event, pad);
     } else if (event.type == SDL_JOYHATMOTION) {
         if (event.jhat.hat == 0) {
             pad.hat = event.jhat.value;
         }
     } else {
-        pressButton(pad, change);
+        pressButton(event, pad, change);
     }
     change.after = padDirections(pad);
     return change;

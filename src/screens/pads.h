@@ -65,10 +65,10 @@ void addPad(int index, const PadLayout& layout);
 HeldKeys stickDirections(Sint16 x, Sint16 y);
 // The directions a pad holds now.
 HeldKeys padDirections(const Pad& pad);
-// Applies the joystick event in the event record to the pad it names.
-PadChange takePadChange();
-// Whether the event record holds a joystick event.
-bool isPadEvent();
+// Applies the joystick event given to the pad it names.
+PadChange takePadChange(const SDL_Event& event);
+// Whether the event is a joystick event.
+bool isPadEvent(const SDL_Event& event);
 
 // Whether an open pad is still there; tests install their own.
 using PadPresence = bool (*)(const Pad& pad);

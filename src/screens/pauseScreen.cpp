@@ -10,22 +10,19 @@
 #include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
 #include "system/window.h"
 
-Button backButton;
-SDL_Surface* pausedScene = nullptr;
-
-// Frames of this pause drawn so far, up to the end of the fade.
-static int fadeFrame = 0;
-// Once the fade has ended the picture stays on the screen; it is drawn whole again only when
-// something was drawn over it that must go, or the window is new.
-static bool wholePictureDue = true;
-// Whether the highlight was drawn last frame: where it goes, the picture under it comes back.
-static bool highlightShown = false;
+PauseState pauseState;
+Button& backButton = pauseState.backButton;
+SDL_Surface*& pausedScene = pauseState.pausedScene;
+static int& fadeFrame = pauseState.fadeFrame;
+static bool& wholePictureDue = pauseState.wholePictureDue;
+static bool& highlightShown = pauseState.highlightShown;
 
 // The sky laid over the screen at alpha 5 each frame leaves (250/255)^n of the scene after n
 // frames; the fade follows that curve, stretched by a hair so that it ends at exactly nothing left
@@ -110,10 +107,15 @@ void resumePlay() {
     }
 }
 
+// The one button the keys reach, and Esc's way back to the game.
+static FocusSet pauseFocus() {
+    return FocusSet{{&backButton}, 1, resumePlay};
+}
+
 // A pause is left for the game unless the player has chosen the button: Enter and Space (a pad's
 // south button among them) press BACK TO MAIN MENU only once the keys have moved the highlight
 // onto it, so the key a player reaches for first never throws the game away.
-static bool resumesPlay() {
+static bool resumesPlay(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN) {
         return false;
     }
@@ -135,13 +137,13 @@ static bool resumesPlay() {
 
 // Esc resumes, and so do Enter and Space until the highlight stands on the button; the other keys
 // of the buttons move and press the highlight.
-void handlePauseEvent() {
-    if (resumesPlay()) {
+void handlePauseEvent(const SDL_Event& event) {
+    if (resumesPlay(event)) {
         resumePlay();
     } else {
-        takeFocusEvent();
+        takeFocusEvent(event, pauseFocus());
     }
-    backButton.handleEvent();
+    backButton.handleEvent(event);
     if (backButton.clicked != 0) {
         backButton.clicked = 0;
         leavePause(STATE_MENU);
@@ -158,7 +160,7 @@ static void freezeTimers() {
 static void placeBackButton() {
     backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
     backButton.trackPointer();
-    showFocus();
+    showFocus(pauseFocus());
 }
 
 // Each frame of the fade draws the kept scene with the sky over it, a little more opaque.

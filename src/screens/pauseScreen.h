@@ -7,10 +7,24 @@
 // a second.
 constexpr int kPauseFadeFrames = 212;
 
-extern Button backButton;        // BACK TO MAIN MENU
-extern SDL_Surface* pausedScene; // the last frame of play, kept from the pause's first frame on
+// The pause's state, one record.
+struct PauseState {
+    Button backButton;                  // BACK TO MAIN MENU
+    SDL_Surface* pausedScene = nullptr; // the last frame of play, kept from the pause's first
+                                        // frame on
+    int fadeFrame = 0; // frames of this pause drawn so far, up to the end of the fade
+    // Once the fade has ended the picture stays on the screen; it is drawn whole again only when
+    // something was drawn over it that must go, or the window is new.
+    bool wholePictureDue = true;
+    // Whether the highlight was drawn last frame: where it goes, the picture under it comes back.
+    bool highlightShown = false;
+};
+extern PauseState pauseState;
 
-void handlePauseEvent();
+extern Button& backButton;
+extern SDL_Surface*& pausedScene;
+
+void handlePauseEvent(const SDL_Event& event);
 // Back to the game, as Esc on the pause screen: the characters fly on with the keys held now.
 void resumePlay();
 void pauseFrame();

@@ -12,6 +12,8 @@
 #include "screens/centring.h"
 #include "screens/pauseScreen.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
+#include "system/restart.h"
 #include "system/window.h"
 
 // Between the menu's START and EXIT, under "PAUSE", and between 1P and 2P: a small page that
@@ -30,8 +32,18 @@ static constexpr int kOffForRunNotice = 2 + kLoudestStep;
 static constexpr int kNoticeCount = kOffForRunNotice + 1;
 static SDL_Surface* notices[kNoticeCount] = {};
 
-static int noticeShown = -1; // the notice on the screen, or -1
-static Uint32 noticeShownSince = 0;
+// Which notice shows and since when, one record.
+struct NoticeState {
+    int noticeShown = -1; // the notice on the screen, or -1
+    Uint32 noticeShownSince = 0;
+};
+static NoticeState noticeState;
+static int& noticeShown = noticeState.noticeShown;
+static Uint32& noticeShownSince = noticeState.noticeShownSince;
+
+void resetSoundNotice() {
+    restart(noticeState);
+}
 
 static std::string noticeText(int notice) {
     if (notice == kSoundOffNotice) {
@@ -47,7 +59,7 @@ static std::string noticeText(int notice) {
 }
 
 bool renderSoundNotices() {
-    TTF_Font* small = TTF_OpenFont(kFontFile, kNoticePoints);
+    TTF_Font* small = TTF_OpenFont(dataFile(kFontName).c_str(), kNoticePoints);
     bool rendered = true;
     for (int i = 0; i < kNoticeCount && rendered; ++i) {
         std::string text = noticeText(i);
@@ -101,7 +113,7 @@ static bool answerRunWithoutSound() {
     return true;
 }
 
-bool takeSoundKey() {
+bool takeSoundKey(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || onNameEntry()) {
         return false;
     }

@@ -11,7 +11,7 @@ constexpr Uint32 kSoundNoticeMs = 1500;
 bool renderSoundNotices();
 // Takes the event if it is one of the sound keys on a screen where they act (true); saves the
 // new level. Letters type on the name-entry screens, so there they do nothing.
-bool takeSoundKey();
+bool takeSoundKey(const SDL_Event& event);
 // Over the frame just drawn, while a change is recent: what the sound is now.
 void drawSoundNotice();
 // Whether a notice is on the screen now.
@@ -24,5 +24,7 @@ struct SoundNotice {
 SoundNotice soundNotice();
 // The small page a notice's text at (x, y) stands on, drawn before the text.
 void drawNoticePage(const SDL_Surface* text, Sint16 x, Sint16 y);
+// Back to no notice shown.
+void resetSoundNotice();
 // Releases the notices at the end of the game.
 void freeSoundNotices();

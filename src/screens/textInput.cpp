@@ -32,7 +32,7 @@ void TextInput::destroy() {
     std::string().swap(text);
 }
 
-void TextInput::handleInput() {
+void TextInput::handleInput(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN) {
         return;
     }

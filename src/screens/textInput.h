@@ -15,8 +15,8 @@ struct TextInput {
     void create();
     // Frees the rendering and turns the translation off again.
     void destroy();
-    // Applies a key press from the event record: a letter, digit or space, or Backspace.
-    void handleInput();
+    // Applies a key press from the event: a letter, digit or space, or Backspace.
+    void handleInput(const SDL_Event& event);
     // Draws the rendering centred at row 320, if there is one.
     void showCentered();
     // Replaces the text, re-rendering only if it changed.

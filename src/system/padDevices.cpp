@@ -58,20 +58,20 @@ template <typename Call> bool find(void* library, const char* name, Call* call) 
 // Kept once found: sdl12-compat loads SDL 2 as SDL starts, and keeps it to the end. Looked for
 // again until then (a look finds only a library already loaded, and loads none).
 const Sdl2Joysticks* sdl2() {
-    static bool there = false;
-    static Sdl2Joysticks calls = {};
-    if (!there) {
+    static bool sdl2Found = false;
+    static Sdl2Joysticks sdl2Calls = {};
+    if (!sdl2Found) {
         void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        there = library != nullptr && find(library, "SDL_NumJoysticks", &calls.count) &&
-                find(library, "SDL_JoystickNameForIndex", &calls.nameAt) &&
-                find(library, "SDL_JoystickGetDeviceInstanceID", &calls.instanceAt) &&
-                find(library, "SDL_JoystickFromInstanceID", &calls.fromInstance) &&
-                find(library, "SDL_JoystickGetAttached", &calls.attached);
+        sdl2Found = library != nullptr && find(library, "SDL_NumJoysticks", &sdl2Calls.count) &&
+                    find(library, "SDL_JoystickNameForIndex", &sdl2Calls.nameAt) &&
+                    find(library, "SDL_JoystickGetDeviceInstanceID", &sdl2Calls.instanceAt) &&
+                    find(library, "SDL_JoystickFromInstanceID", &sdl2Calls.fromInstance) &&
+                    find(library, "SDL_JoystickGetAttached", &sdl2Calls.attached);
         if (library != nullptr) {
             dlclose(library); // the reference the look took; sdl12-compat keeps its own
         }
     }
-    return there ? &calls : nullptr;
+    return sdl2Found ? &sdl2Calls : nullptr;
 }
 
 constexpr int kMostNodes = 32; // the classic library looks at no more of each kind

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "system/dataFolder.h"
 #include "system/pixelRow.h"
 #include "system/platform.h"
 #include "system/present.h"
 
 static const char* const kCaption = "Nubelora";
-static const char* const kIconFile = "data/icon.bmp";
+static const char* const kIconName = "icon.bmp";
 
 SDL_Surface* screen = nullptr;
 
@@ -54,7 +55,7 @@ std::vector<Uint8> maskFromWhiteKey(const SDL_Surface* icon) {
 // The icon file holds 24-bit pixels; as 32-bit pixels with white as its colour key, the icon is
 // one every SDL 1.2 can read, and its mask is read from it the same way.
 static SDL_Surface* loadIcon() {
-    SDL_Surface* file = SDL_LoadBMP_RW(SDL_RWFromFile(kIconFile, "rb"), 1);
+    SDL_Surface* file = SDL_LoadBMP_RW(SDL_RWFromFile(dataFile(kIconName).c_str(), "rb"), 1);
     if (file == nullptr) {
         return nullptr;
     }

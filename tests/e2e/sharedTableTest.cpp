@@ -30,16 +30,24 @@ constexpr int kSavedAfterReleaseMs = 5000;
 // Far above any frame on a loaded machine, far below the five seconds a save once froze for.
 constexpr long long kLongestAllowedGapMs = 1500;
 
-// The longest gap between two event polls that ended between fromMs and toMs.
-long long longestGap(const std::string& log, long long fromMs, long long toMs) {
+// The gaps between two event polls that ended between fromMs and toMs, as the shim noted them.
+struct PollGaps {
+    int count = 0;
+    long long longestMs = 0;
+    long long totalMs = 0;
+};
+
+PollGaps notedGaps(const std::string& log, long long fromMs, long long toMs) {
     std::istringstream in(readFile(log));
-    long long longest = 0;
+    PollGaps gaps;
     for (long long endMs, gapMs; in >> endMs >> gapMs;) {
         if (endMs >= fromMs && endMs <= toMs) {
-            longest = std::max(longest, gapMs);
+            ++gaps.count;
+            gaps.longestMs = std::max(gaps.longestMs, gapMs);
+            gaps.totalMs += gapMs;
         }
     }
-    return longest;
+    return gaps;
 }
 
 class SharedTablePlayerGame : public ::testing::Test {
@@ -238,11 +246,19 @@ TEST_F(SharedTablePlayerGame, ALockHeldThroughANameEntryNeverFreezesTheWindow) {
             EXPECT_NE(dir.read("high_score.txt").find("Wren#"), std::string::npos)
                 << "not saved once the lock was free";
         }));
-    long long longest = longestGap(log, heldFromMs, shownAtMs);
-    RecordProperty("longest_poll_gap_ms_while_locked", std::to_string(longest));
-    std::printf("longest gap between event polls while the lock was held: %lld ms\n", longest);
+    PollGaps gaps = notedGaps(log, heldFromMs, shownAtMs);
+    RecordProperty("longest_poll_gap_ms_while_locked", std::to_string(gaps.longestMs));
+    std::printf("longest gap between event polls while the lock was held: %lld ms (%d noted, "
+                "%lld ms of %lld)\n",
+                gaps.longestMs, gaps.count, gaps.totalMs, shownAtMs - heldFromMs);
     EXPECT_GT(shownAtMs, heldFromMs);
-    EXPECT_LT(longest, kLongestAllowedGapMs);
+    // A frame's wait alone is a noted gap, so the gaps noted fill most of the time the lock was
+    // held: a shim that notes nothing, or a log that is not the game's, shows no frame at all.
+    EXPECT_GT(gaps.count, 0) << "no gap between event polls was noted while the lock was held";
+    EXPECT_GE(2 * gaps.totalMs, shownAtMs - heldFromMs)
+        << "the noted gaps cover less than half of the " << shownAtMs - heldFromMs
+        << " ms the lock was held";
+    EXPECT_LT(gaps.longestMs, kLongestAllowedGapMs);
     Table saved = readTable(dir);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[1].first, "Wren");

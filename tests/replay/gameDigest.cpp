@@ -23,7 +23,7 @@
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
-#include "screens/keyHints.h"
+#include "screens/controlsOverlay.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
@@ -154,7 +154,7 @@ static void addButton(Digest& digest, const Button& button) {
 }
 
 // Only the fields the game reads: the rest of the record is whatever the library left there.
-static void addEvent(Digest& digest) {
+static void addEvent(Digest& digest, const SDL_Event& event) {
     digest.byte(classicEventType(event.type));
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -177,13 +177,13 @@ static void addEvent(Digest& digest) {
     }
 }
 
-static void addShell(Digest& digest, const Shell& shell) {
-    digest.flag(shell.display.windowed);
-    digest.flag(shell.display.videoOk);
-    digest.flag(shell.quitRequested);
-    digest.u32(shell.frameStart);
-    digest.text(shell.nameField.text);
-    digest.flag(shell.nameField.textSurface != nullptr);
+static void addMainLoopState(Digest& digest, const MainLoopState& loop) {
+    digest.flag(loop.display.windowed);
+    digest.flag(loop.display.videoOk);
+    digest.flag(loop.quitRequested);
+    digest.u32(loop.frameStart);
+    digest.text(loop.nameField.text);
+    digest.flag(loop.nameField.textSurface != nullptr);
 }
 
 static void addObstacles(Digest& digest) {
@@ -299,8 +299,8 @@ static void addSettingsFile(Digest& digest) {
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
 }
-template <typename T, T& value> static void number(Digest& digest, const PassContext&) {
-    digest.i32(static_cast<Sint32>(value));
+template <auto& record, auto member> static void number(Digest& digest, const PassContext&) {
+    digest.i32(static_cast<Sint32>(record.*member));
 }
 template <HighScoreTable& table> static void scores(Digest& digest, const PassContext&) {
     addTable(digest, table);
@@ -310,37 +310,38 @@ template <HighScoreTable& table> static void scores(Digest& digest, const PassCo
 // rows after highScores were added with it.
 const std::vector<StateField>& stateTable() {
     static const std::vector<StateField> table = {
-        {"gameState", "gameState", number<GameState, gameState>},
+        {"gameState", "screenState", number<screenState, &ScreenState::gameState>},
         {"shell", "",
-         [](Digest& digest, const PassContext& pass) { addShell(digest, pass.shell); }},
-        {"event", "event", global<addEvent>},
+         [](Digest& digest, const PassContext& pass) { addMainLoopState(digest, pass.loop); }},
+        {"event", "",
+         [](Digest& digest, const PassContext& pass) { addEvent(digest, pass.loop.event); }},
         {"diceRolls", "",
          [](Digest& digest, const PassContext& pass) { digest.i32(pass.diceRolls); }},
-        {"players", "player1 player2", global<addPlayers>},
-        {"timers", "timer1 timer2", global<addTimers>},
-        {"hitTimes", "hitTime1 hitTime2", global<addHitTimes>},
-        {"obstacles", "obstacles", global<addObstacles>},
+        {"players", "characters", global<addPlayers>},
+        {"timers", "runTimers", global<addTimers>},
+        {"hitTimes", "hitTimes", global<addHitTimes>},
+        {"obstacles", "obstacleField", global<addObstacles>},
         {"coin", "coin", [](Digest& digest, const PassContext&) { addSprite(digest, coin); }},
-        {"spriteCount", "spriteCount", number<Sint32, spriteCount>},
-        {"maxSprites", "maxSprites", number<Sint32, maxSprites>},
-        {"difficultyInterval", "difficultyInterval", number<Sint32, difficultyInterval>},
-        {"speedLevel", "speedLevel", number<Sint32, speedLevel>},
-        {"buttons", "startButton exitButton onePlayerButton twoPlayerButton backButton",
-         global<addButtons>},
-        {"leftPressState", "leftPressState", number<GameState, leftPressState>},
-        {"decorationsOn", "decorationsOn", number<Sint32, decorationsOn>},
-        {"backgroundX", "backgroundX", number<Sint32, backgroundX>},
+        {"spriteCount", "liveSprites", number<liveSprites, &LiveSprites::spriteCount>},
+        {"maxSprites", "obstacleField", number<obstacleField, &ObstacleField::maxSprites>},
+        {"difficultyInterval", "obstacleField",
+         number<obstacleField, &ObstacleField::difficultyInterval>},
+        {"speedLevel", "obstacleField", number<obstacleField, &ObstacleField::speedLevel>},
+        {"buttons", "menuState pauseState", global<addButtons>},
+        {"leftPressState", "mouseState", number<mouseState, &MouseState::leftPressState>},
+        {"decorationsOn", "menuState", number<menuState, &MenuState::decorationsOn>},
+        {"backgroundX", "skyScroll", number<skyScroll, &SkyScroll::backgroundX>},
         {"pictureAlphas", "", global<addPictureAlphas>},
         {"highScores", "highScores", scores<highScores>},
-        {"playersInGame", "playersInGame", number<Sint32, playersInGame>},
-        {"pointer", "pointer", global<addPointer>},
-        {"pause", "fadeFrame wholePictureDue highlightShown pausedScene", global<addPauseLook>},
-        {"nameEntryGuard", "openedAt ignoredKeys", global<addNameEntryGuard>},
+        {"playersInGame", "gameMode", number<gameMode, &GameMode::playersInGame>},
+        {"pointer", "mouseState", global<addPointer>},
+        {"pause", "pauseState", global<addPauseLook>},
+        {"nameEntryGuard", "entryGuard", global<addNameEntryGuard>},
         {"unsavedScores", "unsavedScores", scores<unsavedScores>},
         {"tableFile", "highScoreFileState", global<addTableFile>},
         {"settingsFile", "settingsFileState", global<addSettingsFile>},
-        {"keys", "buttonFocus controlsShown", global<addKeys>},
-        {"sound", "soundLevel noticeShown noticeShownSince", global<addSound>},
+        {"keys", "buttonFocus controlsOverlay", global<addKeys>},
+        {"sound", "soundVolume noticeState", global<addSound>},
     };
     return table;
 }
@@ -350,32 +351,39 @@ const std::vector<NotState>& notState() {
         {"screen", "the screen digest reads its pixels"},
         {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
         {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
-        {"frameContext", "the browser's frame loop: the run it calls, the same every pass"},
-        {"keptAlphas", "a browser's picture alphas, read through surfaceAlpha (pictureAlphas)"},
-        {"direct", "the window SDL 2 draws into on sdl12-compat: the machine's; the screen digest "
-                   "shows what it shows"},
+        {"lockCall", "the table lock's hook: a test stands in for it"},
+        {"run", "the run as a browser's frames see it; the replay keeps its own loop (loop)"},
+        {"programName", "the program's name as the command line's reader is given it"},
+        {"direct sdl2", "the window SDL 2 draws into on sdl12-compat, and SDL 2 itself: the "
+                        "machine's; the screen digest shows what they show"},
+        {"sdl2Found sdl2Calls", "SDL 2's joystick calls under sdl12-compat: the machine's"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
         {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
                       "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
         {"more", "the settings file's hooks for the keys, set once at start-up"},
-        {"keyBindings padChoice draft draftPads controlsLook message",
+        {"keyChoices controlsScreen",
          "the players' keys and pads as set, and the Controls screen: the replay plays with the "
          "defaults and never opens that screen"},
-        {"offForRun", "whether the command line asked for no sound at all: the replay gives none"},
+        {"soundDevice",
+         "whether the command line asked for no sound at all: the replay gives none"},
+        {"dataFolder", "where the game's files are read from, a setting the tests give: the same "
+                       "pictures wherever they lie"},
+        {"latePictures", "whether a browser's late picture failed: on the desktop every picture "
+                         "loads at start-up"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint pauseHint highScoresHint "
          "controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
-        {"pads padCount padsOpened padsSeen padPresence marks notice noticeText",
+        {"pads padCount padsOpened padsSeen padPresence marks notice padNotice",
          "the gamepads, their devices and the notice naming one found: the replay plays without "
          "one, and its digests stay those of the keyboard"},
-        {"padNameCursor padSpelled lastState lastLook",
+        {"padControl",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
-        {"noteLines shownNote shownSince tableWaits",
-         "the menu's notes and a table that waits for its picture: only a browser's game page "
-         "shows them (EXIT there, 2P on a phone, a game asked for before its pictures came); at "
-         "rest on the desktop and on the replay's page"},
+        {"noteLines noteShown",
+         "the menu's notes: only a browser's game page shows them (EXIT there, 2P on a phone, a "
+         "game asked for before its pictures came); at rest on the desktop and on the replay's "
+         "page"},
     };
     return names;
 }

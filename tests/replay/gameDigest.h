@@ -42,8 +42,8 @@ class Digest {
 
 // What a pass's state is read from besides the game's globals.
 struct PassContext {
-    const Shell& shell; // the entry point's own record
-    int diceRolls;      // how many dice the game has rolled
+    const MainLoopState& loop; // the entry point's own record
+    int diceRolls;             // how many dice the game has rolled
 };
 
 // One row of the state table: a piece of the game's state and how the digest reads it.

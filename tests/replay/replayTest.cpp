@@ -336,7 +336,7 @@ class Replay : public ::testing::Test {
         dir.write("high_score.txt", kStartingTable);
         ManualClock::install();
         highScores.clear();
-        ASSERT_TRUE(startUp(shell));
+        ASSERT_TRUE(startUp(loop));
         // The mixer's thread runs in wall-clock time; held still, no sound can finish at a pass
         // nobody can foresee. No sound changes what the game does, only what the player hears.
         SDL_PauseAudio(1);
@@ -346,7 +346,7 @@ class Replay : public ::testing::Test {
     }
     void TearDown() override {
         if (!shutDownDone) {
-            shutDown(shell);
+            shutDown(loop);
         }
         setRandomSource(nullptr);
         ManualClock::uninstall();
@@ -370,10 +370,10 @@ class Replay : public ::testing::Test {
     void play() {
         for (int frame = 1; frame <= kFrameLimit; ++frame) {
             player.beforePass();
-            PassResult result = runMainLoopPass(shell);
+            PassResult result = runMainLoopPass(loop);
             ASSERT_NE(result, PassResult::Failed) << "at pass " << frame;
             player.afterPass();
-            notePass(frame, replay::readState({shell, diceRolls}), replay::screenDigest());
+            notePass(frame, replay::readState({loop, diceRolls}), replay::screenDigest());
             if (result == PassResult::Quit) {
                 return;
             }
@@ -383,7 +383,7 @@ class Replay : public ::testing::Test {
 
     // The way out writes the table; what it wrote ends the state digests.
     void quit() {
-        shutDown(shell);
+        shutDown(loop);
         shutDownDone = true;
         for (char c : dir.read("high_score.txt")) {
             run.state.final = chain(run.state.final, static_cast<Uint8>(c));
@@ -392,7 +392,7 @@ class Replay : public ::testing::Test {
 
     ScratchGameDir dir;
     ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
     bool shutDownDone = false;
     replay::ReplayPlayer player;
     RunDigests run;

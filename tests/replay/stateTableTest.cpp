@@ -1,7 +1,7 @@
-// The state table lists the game's state once: every global a header declares and every variable
-// a source file keeps is read by one of its rows or named as no state, so a new one that is not
-// listed fails here, and a row naming a variable the game no longer has fails too.
-#include <dirent.h>
+// The state table lists the game's state once: every variable the game's library holds, as the
+// linker sees it (function-local statics too), is read by one of its rows or named as no state,
+// so a new one that is not listed fails here, and a row naming a variable the game no longer has
+// fails too.
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -12,37 +12,11 @@
 #include <vector>
 
 #include "gameDigest.h"
+#include "libraryVariables.h"
 
 namespace {
 
 const std::string kSourceDir = NUBELORA_SOURCE_DIR "/src";
-
-std::vector<std::string> sourceFiles() {
-    std::vector<std::string> files;
-    DIR* top = opendir(kSourceDir.c_str());
-    if (top == nullptr) {
-        return files;
-    }
-    while (const dirent* floor = readdir(top)) {
-        std::string floorName = floor->d_name;
-        DIR* inside =
-            floorName[0] == '.' ? nullptr : opendir((kSourceDir + "/" + floorName).c_str());
-        while (inside != nullptr) {
-            const dirent* file = readdir(inside);
-            if (file == nullptr) {
-                closedir(inside);
-                break;
-            }
-            std::string name = file->d_name;
-            if (name.size() > 2 &&
-                (name.substr(name.size() - 2) == ".h" || name.substr(name.size() - 4) == ".cpp")) {
-                files.push_back(floorName + "/" + name);
-            }
-        }
-    }
-    closedir(top);
-    return files;
-}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -53,45 +27,32 @@ std::vector<std::string> words(const std::string& text) {
     return all;
 }
 
-bool isHeader(const std::string& file) {
-    return file.substr(file.size() - 2) == ".h";
-}
-
-// A header's globals are its extern declarations; a source file's are what it defines at its
-// outermost level (static, in an unnamed namespace or for a header's extern). Constants are none.
+// The media headers' globals, by their extern declarations: what start-up loads and the way out
+// frees, which no pass changes.
 const std::regex kExtern(R"(^extern\s+(?!const\b)[^;()]*?\b(\w+)\s*(\[[^\]]*\])?\s*;)");
-const std::regex kDefinition(
-    R"(^(?!(?:static\s+)?(?:constexpr|const|using|return|typedef|struct|class|enum|namespace|template|extern)\b)(?:static\s+)?[A-Za-z_][\w:<>,\s\*&]*?[\s\*&>](\w+)\s*(\[[^\]]*\])?\s*(\{\}|=[^;]*)?;)");
 
-// Each global of the game's sources with the file that declares or defines it.
-std::map<std::string, std::string> globalsOfTheGame(std::set<std::string>& media) {
-    std::map<std::string, std::string> globals;
-    for (const std::string& file : sourceFiles()) {
-        std::ifstream in(kSourceDir + "/" + file);
-        bool mediaHeader = false;
-        for (const std::string& header : replay::mediaHeaders()) {
-            mediaHeader = mediaHeader || header == file;
-        }
+std::set<std::string> mediaGlobals() {
+    std::set<std::string> media;
+    for (const std::string& header : replay::mediaHeaders()) {
+        std::ifstream in(kSourceDir + "/" + header);
         for (std::string line; std::getline(in, line);) {
             std::smatch found;
-            if (!std::regex_search(line, found, isHeader(file) ? kExtern : kDefinition)) {
-                continue;
-            }
-            if (mediaHeader) {
+            if (std::regex_search(line, found, kExtern)) {
                 media.insert(found[1]);
             }
-            globals.emplace(found[1], file);
         }
     }
-    return globals;
+    return media;
 }
 
 } // namespace
 
-TEST(StateTable, ReadsOrNamesEveryGlobalOfTheGame) {
-    std::set<std::string> media;
-    const std::map<std::string, std::string> globals = globalsOfTheGame(media);
-    ASSERT_GT(globals.size(), 20u) << "no sources read under " << kSourceDir;
+TEST(StateTable, ReadsOrNamesEveryVariableOfTheGame) {
+    const std::set<std::string> media = mediaGlobals();
+    ASSERT_FALSE(media.empty()) << "no media header read under " << kSourceDir;
+    const std::vector<replay::LibraryVariable> variables =
+        replay::libraryVariables(replay::gameLibrary());
+    ASSERT_GT(variables.size(), 20u) << "nm listed no variables of " << replay::gameLibrary();
     std::map<std::string, std::string> listed; // name -> the row or reason naming it
     for (const replay::StateField& field : replay::stateTable()) {
         for (const std::string& name : words(field.covers)) {
@@ -103,14 +64,16 @@ TEST(StateTable, ReadsOrNamesEveryGlobalOfTheGame) {
             listed.emplace(name, none.why);
         }
     }
-    for (const auto& [name, file] : globals) {
-        EXPECT_TRUE(listed.count(name) == 1 || media.count(name) == 1)
-            << name << " (" << file << ") is game state no row of the state table reads: add it "
-            << "to stateTable() in tests/replay/gameDigest.cpp, or to notState() saying why";
+    std::set<std::string> seen;
+    for (const replay::LibraryVariable& variable : variables) {
+        seen.insert(variable.shortName);
+        EXPECT_TRUE(listed.count(variable.shortName) == 1 || media.count(variable.shortName) == 1)
+            << variable.name << " is game state no row of the state table reads: add it to "
+            << "stateTable() in tests/replay/gameDigest.cpp, or to notState() saying why";
     }
     for (const auto& [name, where] : listed) {
-        EXPECT_EQ(globals.count(name), 1u)
+        EXPECT_EQ(seen.count(name), 1u)
             << "the state table names " << name << " (" << where << "), which the game no "
-            << "longer declares";
+            << "longer has";
     }
 }

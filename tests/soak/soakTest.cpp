@@ -191,11 +191,11 @@ class Soak : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ManualClock::install();
         highScores.clear();
-        ASSERT_TRUE(startUp(shell));
+        ASSERT_TRUE(startUp(loop));
         std::srand(kSeed); // after start-up, which seeds from the time of day
     }
     void TearDown() override {
-        shutDown(shell);
+        shutDown(loop);
         ManualClock::uninstall();
         highScores.clear();
     }
@@ -204,7 +204,7 @@ class Soak : public ::testing::Test {
     void run(ScriptedPlayer& player, int frames, long& highest) {
         for (int frame = 0; frame < frames; ++frame) {
             player.beforePass();
-            ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "at frame " << frame;
+            ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue) << "at frame " << frame;
             highest = std::max(highest, residentBytes());
         }
     }
@@ -218,7 +218,7 @@ class Soak : public ::testing::Test {
 
     ScratchGameDir dir;
     ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
 };
 
 // Some eleven minutes of game time. Warm-up covers two full rounds, which fill the table, the
@@ -268,7 +268,7 @@ TEST_F(Soak, OneShortRoundThroughEveryScreenRunsClean) {
     ScriptedPlayer player(kPlayFrameLimit);
     for (int frame = 0; frame < kFrameLimit && player.cycles() < 1; ++frame) {
         player.beforePass();
-        ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "at frame " << frame;
+        ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue) << "at frame " << frame;
     }
     EXPECT_EQ(player.cycles(), 1);
     std::printf("short round: %d frames\n", player.frames());

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/gameReset.h"
 #include "app/mainLoop.h"
 #include "media/assets.h"
 #include "media/sound.h"
@@ -32,12 +33,22 @@
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
 #include "system/clock.h"
+#include "system/dataFolder.h"
 #include "system/pixelRow.h"
 #include "system/platform.h"
 #include "system/present.h"
 #include "system/window.h"
 
+SDL_Event event = {};
+
 namespace testing_support {
+
+// Outside a scratch directory the game reads the build's own files, wherever the tests were
+// started: set before any test runs (the game's starting value is constant, so it comes first).
+static const bool kBuildDataFolderSet = [] {
+    dataFolder = NUBELORA_DATA_DIR;
+    return true;
+}();
 
 Uint32 ManualClock::now = 0;
 Uint32 ManualClock::slept = 0;
@@ -121,19 +132,11 @@ void HeadlessTest::TearDown() {
 }
 
 void resetPlayState() {
-    obstacles.clear();
-    spriteCount = 1;
-    maxSprites = kFirstMaxSprites;
-    difficultyInterval = kFirstDifficultyInterval;
-    speedLevel = 0;
-    coin = Sprite{};
-    coin.box.x = kCoinParkX;
-    coin.box.y = kCoinParkY;
+    resetGameState();
+    resetObstacleField();
+    parkCoin();
     player1 = Player{};
     player2 = Player{};
-    timer1 = RunTimer{};
-    timer2 = RunTimer{};
-    playersInGame = 0;
 }
 
 SDL_Surface* makeSheet(int w, int h) {
@@ -236,14 +239,7 @@ void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button) {
 
 // The catalogue's own list, its files named as data/ holds them.
 const std::vector<std::string>& catalogueFiles() {
-    static const std::vector<std::string> files = [] {
-        static const std::string kDataFolder = "data/";
-        std::vector<std::string> names;
-        for (const std::string& file : ::catalogueFiles()) {
-            names.push_back(file.substr(kDataFolder.size()));
-        }
-        return names;
-    }();
+    static const std::vector<std::string> files = ::catalogueFiles();
     return files;
 }
 
@@ -323,15 +319,19 @@ std::set<std::string> ScratchGameDir::tableFiles() const {
     return names;
 }
 
-ScratchGameDir::Enter::Enter(const ScratchGameDir& dir) {
+// The game's own folder name, under the scratch directory as the working directory: the paths
+// the game prints are the ones a player would see.
+ScratchGameDir::Enter::Enter(const ScratchGameDir& dir) : previousFolder(dataFolder) {
     char buffer[4096];
     previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
     if (chdir(dir.root.c_str()) != 0) {
         ADD_FAILURE() << "cannot enter " << dir.root;
     }
+    dataFolder = "data";
 }
 
 ScratchGameDir::Enter::~Enter() {
+    dataFolder = previousFolder;
     if (chdir(previous.c_str()) != 0) {
         ADD_FAILURE() << "cannot return to " << previous;
     }
@@ -343,12 +343,12 @@ void StartedGameTest::SetUp() {
     dir.write("high_score.txt", "ACE#300\n");
     ManualClock::install();
     highScores.clear();
-    ASSERT_TRUE(startUp(shell));
+    ASSERT_TRUE(startUp(loop));
 }
 
 void StartedGameTest::TearDown() {
     if (!shutDownDone) {
-        shutDown(shell);
+        shutDown(loop);
     }
     ManualClock::uninstall();
     highScores.clear();

@@ -13,6 +13,10 @@
 
 #include "app/mainLoop.h"
 
+// The tests' own event record, as the main loop keeps one: setKeyEvent and setMouseEvent fill it
+// and the tests hand it to the handlers.
+extern SDL_Event event;
+
 namespace testing_support {
 
 // The test's clock: time moves only when the test (or the game's sleep) moves it.
@@ -40,8 +44,8 @@ class HeadlessTest : public ::testing::Test {
     bool withAudio = false; // set before SetUp runs (in the derived constructor) to open the mixer
 };
 
-// The play globals as a game start leaves the field: no obstacles, the first difficulty, the coin
-// parked; both characters and both timers zeroed.
+// The game's state as start-up leaves it, then the field as a game start leaves it: no obstacles,
+// the first difficulty, the coin parked; both characters zeroed.
 void resetPlayState();
 
 // A surface in the screen's format with white as colour key, filled white.
@@ -63,7 +67,7 @@ using EventType = decltype(SDL_Event::type);
 // Pushes events as the SDL queue would deliver them.
 void pushKey(EventType type, SDLKey sym, Uint16 unicode = 0);
 void pushMouse(EventType type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
-// Puts one event into the shared event record, as the main loop would, without the queue.
+// Puts one event into the tests' event record, as the main loop would, without the queue.
 void setKeyEvent(EventType type, SDLKey sym, Uint16 unicode = 0);
 void setMouseEvent(EventType type, Uint16 x, Uint16 y, Uint8 button = SDL_BUTTON_LEFT);
 
@@ -78,9 +82,11 @@ struct ScratchGameDir {
     std::string read(const std::string& file) const;
     // The names in data/ that belong to the high-score table (every asset link left out).
     std::set<std::string> tableFiles() const;
-    // Runs the game's code with this directory as the working directory, then returns.
+    // Runs the game's code with this directory as the working directory and its data/ as the
+    // game's data folder, then returns to the ones before.
     struct Enter {
         std::string previous;
+        const char* previousFolder;
         explicit Enter(const ScratchGameDir& dir);
         ~Enter();
     };
@@ -94,7 +100,7 @@ class StartedGameTest : public ::testing::Test {
     void TearDown() override;
     ScratchGameDir dir;
     ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
     bool shutDownDone = false; // set by a test that shuts the game down itself
 };
 

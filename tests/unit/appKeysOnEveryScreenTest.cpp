@@ -18,6 +18,7 @@
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsOverlay.h"
 #include "screens/controlsScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
@@ -52,20 +53,9 @@ class GameKeys : public testing_support::StartedGameTest {
         StartedGameTest::SetUp();
     }
     void TearDown() override {
+        // The way out sets the game back: the next case starts as a fresh run of the game would.
         StartedGameTest::TearDown();
-        // The next case starts as a fresh run of the game would.
-        controlsShown = false;
-        controlsLook = ControlsLook{false, 0, false};
-        resetBindings();
-        soundLevel = kDefaultSoundLevel;
-        forgetFocus();
-        for (Button* button : {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton}) {
-            button->clicked = 0;
-        }
-        clearGameMode();
         closeNameEntryKeys();
-        gameState = STATE_MENU;
-        pointer.known = false;
         dir.remove("settings.txt");
     }
 
@@ -73,11 +63,11 @@ class GameKeys : public testing_support::StartedGameTest {
     void press(Key key) {
         pushKey(SDL_KEYDOWN, key.sym, key.unicode);
         pushKey(SDL_KEYUP, key.sym, key.unicode);
-        ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+        ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
     }
     void passes(int count) {
         for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+            ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
         }
     }
 
@@ -119,13 +109,13 @@ struct KeyCase {
     std::vector<Key> keys;
     GameState state;
     const char* shows; // what else must hold, in words; checked by the case's test below
-    std::function<bool(const Shell&)> holds;
+    std::function<bool(const MainLoopState&)> holds;
 };
 
-bool modeChoiceShown(const Shell&) {
+bool modeChoiceShown(const MainLoopState&) {
     return startButton.clicked == 1 && playerCount() == 0;
 }
-bool startExitShown(const Shell&) {
+bool startExitShown(const MainLoopState&) {
     return startButton.clicked == 0 && playerCount() == 0;
 }
 bool players(int count) {
@@ -134,10 +124,10 @@ bool players(int count) {
 bool highlighted(const Button& button) {
     return button.clip == button.hoverClip && button.hoverClip != nullptr;
 }
-bool soundOn(const Shell&) {
+bool soundOn(const MainLoopState&) {
     return !soundLevel.muted;
 }
-bool soundOff(const Shell&) {
+bool soundOff(const MainLoopState&) {
     return soundLevel.muted;
 }
 
@@ -154,12 +144,12 @@ const KeyCase kKeyCases[] = {
      {kDown},
      STATE_MENU,
      "the highlight shown on START",
-     [](const Shell&) { return highlighted(startButton) && !highlighted(exitButton); }},
+     [](const MainLoopState&) { return highlighted(startButton) && !highlighted(exitButton); }},
     {Screen::Menu,
      {kDown, kDown},
      STATE_MENU,
      "the highlight moved to EXIT",
-     [](const Shell&) { return highlighted(exitButton) && !highlighted(startButton); }},
+     [](const MainLoopState&) { return highlighted(exitButton) && !highlighted(startButton); }},
     {Screen::Menu, {kDown, kDown, kEnter}, STATE_QUIT, "EXIT pressed", nullptr},
     {Screen::Menu, {kUp, kUp, kSpace}, STATE_QUIT, "round from START up to EXIT", nullptr},
     {Screen::Menu,
@@ -174,27 +164,27 @@ const KeyCase kKeyCases[] = {
      {kF1},
      STATE_MENU,
      "the controls shown",
-     [](const Shell&) { return controlsShown; }},
+     [](const MainLoopState&) { return controlsShown; }},
     {Screen::Menu,
      {kC},
      STATE_MENU,
      "the Controls screen",
-     [](const Shell&) { return controlsLook.shown && controlsLook.row == kRowPlayer1Up; }},
+     [](const MainLoopState&) { return controlsLook.shown && controlsLook.row == kRowPlayer1Up; }},
     {Screen::Menu,
      {kC, kEsc, kEnter},
      STATE_MENU,
      "Esc closes it, and Enter presses START again",
-     [](const Shell& shell) { return !controlsLook.shown && modeChoiceShown(shell); }},
+     [](const MainLoopState& loop) { return !controlsLook.shown && modeChoiceShown(loop); }},
     {Screen::Menu,
      {kF1, kC},
      STATE_MENU,
      "the Controls screen from the keys overlay",
-     [](const Shell&) { return controlsLook.shown && !controlsShown; }},
+     [](const MainLoopState&) { return controlsLook.shown && !controlsShown; }},
     {Screen::Menu,
      {kC, kEnter, kW},
      STATE_MENU,
      "W stays player 2's",
-     [](const Shell&) {
+     [](const MainLoopState&) {
          return keyBindings[0].up == SDLK_UP &&
                 std::string(controlsMessage()).find("other player") != std::string::npos;
      }},
@@ -202,53 +192,55 @@ const KeyCase kKeyCases[] = {
      {kC, kEnter, kM},
      STATE_MENU,
      "M keeps the sound's work, and mutes nothing",
-     [](const Shell&) { return keyBindings[0].up == SDLK_UP && !soundLevel.muted; }},
+     [](const MainLoopState&) { return keyBindings[0].up == SDLK_UP && !soundLevel.muted; }},
     {Screen::Menu,
      {kC, kEnter, kEsc},
      STATE_MENU,
      "Esc keeps the old key and the screen open",
-     [](const Shell&) { return keyBindings[0].up == SDLK_UP && controlsLook.shown; }},
+     [](const MainLoopState&) { return keyBindings[0].up == SDLK_UP && controlsLook.shown; }},
     {Screen::Menu,
      {kC, kUp, kUp, kUp, kUp, kEnter, kEnter, kDown, kEnter, kEnter},
      STATE_MENU,
      "player 1 on the second pad; player 2 steps past it back to any",
-     [](const Shell&) { return padChoice[0] == 1 && padChoice[1] == kAnyPad; }},
+     [](const MainLoopState&) { return padChoice[0] == 1 && padChoice[1] == kAnyPad; }},
     {Screen::Menu,
      {kC, kM},
      STATE_MENU,
      "M mutes on the Controls screen too, when no key is awaited",
-     [](const Shell&) { return soundLevel.muted && controlsLook.shown; }},
+     [](const MainLoopState&) { return soundLevel.muted && controlsLook.shown; }},
     {Screen::Play, {kC}, STATE_PLAY, "C is no key in play", nullptr},
     {Screen::Play,
      {kF1, kC},
      STATE_PAUSE,
      "the Controls screen over the pause",
-     [](const Shell&) { return controlsLook.shown; }},
+     [](const MainLoopState&) { return controlsLook.shown; }},
     {Screen::Menu,
      {kF1, kEnter},
      STATE_MENU,
      "a key closes them and presses nothing",
-     [](const Shell& shell) { return !controlsShown && startExitShown(shell); }},
+     [](const MainLoopState& loop) { return !controlsShown && startExitShown(loop); }},
     {Screen::ModeChoice,
      {kEnter},
      STATE_PLAY,
      "a one-player game",
-     [](const Shell&) { return players(1); }},
+     [](const MainLoopState&) { return players(1); }},
     {Screen::ModeChoice,
      {kKeypadEnter},
      STATE_PLAY,
      "a one-player game",
-     [](const Shell&) { return players(1); }},
+     [](const MainLoopState&) { return players(1); }},
     {Screen::ModeChoice,
      {kRight, kEnter},
      STATE_PLAY,
      "a two-player game",
-     [](const Shell&) { return players(2); }},
+     [](const MainLoopState&) { return players(2); }},
     {Screen::ModeChoice,
      {kRight},
      STATE_MENU,
      "the highlight on 2P",
-     [](const Shell&) { return highlighted(twoPlayerButton) && !highlighted(onePlayerButton); }},
+     [](const MainLoopState&) {
+         return highlighted(twoPlayerButton) && !highlighted(onePlayerButton);
+     }},
     {Screen::ModeChoice, {kEsc}, STATE_MENU, "back to START and EXIT", startExitShown},
     {Screen::ModeChoice, {kEsc, kEnter}, STATE_MENU, "START again", modeChoiceShown},
     {Screen::Play, {kEsc}, STATE_PAUSE, "paused", nullptr},
@@ -256,7 +248,7 @@ const KeyCase kKeyCases[] = {
      {kF1},
      STATE_PAUSE,
      "paused, under the controls",
-     [](const Shell&) { return controlsShown; }},
+     [](const MainLoopState&) { return controlsShown; }},
     {Screen::Play, {kM}, STATE_PLAY, "flying on, silent", soundOff},
     {Screen::Play, {kEnter}, STATE_PLAY, "flying on", nullptr},
     {Screen::Play, {kH}, STATE_PLAY, "flying on", nullptr},
@@ -275,17 +267,17 @@ const KeyCase kKeyCases[] = {
      {kDown},
      STATE_PAUSE,
      "the highlight on BACK TO MAIN MENU",
-     [](const Shell&) { return highlighted(backButton); }},
+     [](const MainLoopState&) { return highlighted(backButton); }},
     {Screen::Pause,
      {},
      STATE_PAUSE,
      "no highlight before a key",
-     [](const Shell&) { return !highlighted(backButton); }},
+     [](const MainLoopState&) { return !highlighted(backButton); }},
     {Screen::Pause,
      {kMinus},
      STATE_PAUSE,
      "a step quieter",
-     [](const Shell&) { return soundLevel.step == kLoudestStep - 1; }},
+     [](const MainLoopState&) { return soundLevel.step == kLoudestStep - 1; }},
     {Screen::HighScores, {kEnter}, STATE_MENU, "back to START and EXIT", startExitShown},
     {Screen::HighScores, {kEsc}, STATE_MENU, "back to START and EXIT", startExitShown},
     {Screen::HighScores, {kBackspace}, STATE_MENU, "back to START and EXIT", startExitShown},
@@ -296,14 +288,14 @@ const KeyCase kKeyCases[] = {
      {kM, kMinus},
      STATE_ENTRY_P1,
      "m typed, the sound as it was",
-     [](const Shell& shell) {
-         return shell.nameField.text == "m" && soundOn(shell) && soundLevel.step == kLoudestStep;
+     [](const MainLoopState& loop) {
+         return loop.nameField.text == "m" && soundOn(loop) && soundLevel.step == kLoudestStep;
      }},
     {Screen::NameEntry,
      {kH, kEnter},
      STATE_HIGH_SCORES,
      "h entered in the table",
-     [](const Shell&) {
+     [](const MainLoopState&) {
          return highScores.size() == 2 && (highScores[0].name == "h" || highScores[1].name == "h");
      }},
 };
@@ -322,7 +314,7 @@ TEST_F(GameKeys, EachKeyOfTheTableDoesWhatItsScreenPromises) {
         }
         EXPECT_EQ(gameState, c.state);
         if (c.holds) {
-            EXPECT_TRUE(c.holds(shell));
+            EXPECT_TRUE(c.holds(loop));
         }
     }
 }
@@ -333,7 +325,7 @@ TEST_F(GameKeys, EnterPressesAButtonWithTheClickSoundAsTheMouseWould) {
     ASSERT_EQ(Mix_Playing(-1), 0);
     press(kEnter);
     EXPECT_EQ(Mix_Playing(-1), 1) << "the click";
-    EXPECT_TRUE(modeChoiceShown(shell));
+    EXPECT_TRUE(modeChoiceShown(loop));
 }
 
 // Whichever was used last shows the highlight: a key takes it, the mouse takes it back. Enter

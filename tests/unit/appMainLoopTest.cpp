@@ -33,7 +33,7 @@ class MainLoop : public testing_support::StartedGameTest {
 TEST_F(MainLoop, StartsInTheMenuAndPacesEachPassToThirtyThreeMilliseconds) {
     EXPECT_EQ(gameState, STATE_MENU);
     for (int pass = 0; pass < 3; ++pass) {
-        EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+        EXPECT_EQ(runMainLoopPass(loop), PassResult::Continue);
     }
     EXPECT_EQ(ManualClock::slept, 3 * kFramePeriodMs);
 }
@@ -49,9 +49,9 @@ TEST_F(MainLoop, TheWindowCarriesTheGamesName) {
 TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
     insertHighScore("NEW", 400);
     quit();
-    EXPECT_EQ(runMainLoopPass(shell), PassResult::Quit);
+    EXPECT_EQ(runMainLoopPass(loop), PassResult::Quit);
     EXPECT_EQ(ManualClock::slept, kFramePeriodMs) << "the last pass still flips and paces";
-    shutDown(shell);
+    shutDown(loop);
     shutDownDone = true;
     EXPECT_EQ(dir.read("high_score.txt"), "NEW#400\nACE#300\n");
 }
@@ -63,38 +63,38 @@ TEST_F(MainLoop, ClosingTheWindowQuitsAfterThatPassAndWritesTheTable) {
 TEST_F(MainLoop, ARunAfterAnotherInTheSameProcessStartsAfresh) {
     constexpr Uint16 kExitX = 320, kExitY = 355; // inside EXIT's hot area
     pushKey(SDL_KEYDOWN, SDLK_d);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue) << "the first frame places EXIT";
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue) << "the first frame places EXIT";
     ASSERT_FALSE(obstacles.empty()) << "a decoration flies";
     testing_support::pushMouse(SDL_MOUSEMOTION, kExitX, kExitY);
     testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
     testing_support::pushMouse(SDL_MOUSEBUTTONUP, kExitX, kExitY);
     testing_support::pushMouse(SDL_MOUSEBUTTONDOWN, kExitX, kExitY);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
     ASSERT_EQ(gameState, STATE_QUIT);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Quit);
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Quit);
     ASSERT_TRUE(pointer.known);
     ASSERT_EQ(leftPressState, STATE_MENU);
-    shutDown(shell);
+    shutDown(loop);
     EXPECT_EQ(screen, nullptr);
     EXPECT_TRUE(obstacles.empty());
     EXPECT_EQ(decorationsOn, 0);
     EXPECT_EQ(Mix_Playing(kAmbienceChannel), 0);
     silenceAmbience();
-    ASSERT_TRUE(startUp(shell));
+    ASSERT_TRUE(startUp(loop));
     EXPECT_FALSE(pointer.known);
     EXPECT_EQ(leftPressState, kNoPressState);
-    EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
+    EXPECT_EQ(runMainLoopPass(loop), PassResult::Continue);
     EXPECT_EQ(gameState, STATE_MENU);
 }
 
 TEST_F(MainLoop, F11TwiceReturnsToWindowedMode) {
     pushKey(SDL_KEYDOWN, SDLK_F11);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
-    EXPECT_FALSE(shell.display.windowed);
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
+    EXPECT_FALSE(loop.display.windowed);
     EXPECT_TRUE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
     pushKey(SDL_KEYDOWN, SDLK_F11);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
-    EXPECT_TRUE(shell.display.windowed);
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
+    EXPECT_TRUE(loop.display.windowed);
     EXPECT_FALSE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
     EXPECT_EQ(gameState, STATE_MENU);
 }
@@ -103,8 +103,8 @@ TEST_F(MainLoop, ExposeRedrawsWithoutChangingTheScreen) {
     SDL_Event expose = {};
     expose.type = SDL_VIDEOEXPOSE;
     SDL_PushEvent(&expose);
-    EXPECT_EQ(runMainLoopPass(shell), PassResult::Continue);
-    EXPECT_TRUE(shell.display.videoOk);
+    EXPECT_EQ(runMainLoopPass(loop), PassResult::Continue);
+    EXPECT_TRUE(loop.display.videoOk);
     EXPECT_EQ(gameState, STATE_MENU);
 }
 
@@ -180,7 +180,7 @@ int pixelsApart(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
 TEST_F(MainLoop, F11DuringAPauseShowsThePictureOfBeforeTheSwitch) {
     auto passes = [this](int count) {
         for (int pass = 0; pass < count; ++pass) {
-            ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
+            ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
         }
     };
     const struct {
@@ -204,7 +204,7 @@ TEST_F(MainLoop, F11DuringAPauseShowsThePictureOfBeforeTheSwitch) {
         }
         pushKey(SDL_KEYDOWN, SDLK_F11);
         passes(1);
-        ASSERT_TRUE(shell.display.videoOk);
+        ASSERT_TRUE(loop.display.videoOk);
         ASSERT_EQ(gameState, STATE_PAUSE);
         std::vector<Uint32> after = testing_support::screenPixels();
         // The first frame of a pause adds its caption, its hint and button to the play scene.
@@ -256,7 +256,7 @@ TEST(UnrunTime, OnlyARunningTimerSkipsTime) {
 // game's start and the ramp go on as if the game had been paused.
 TEST_F(MainLoop, TimeTheGameDidNotRunIsNotFlown) {
     startOnePlayerGame();
-    auto pass = [this] { ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue); };
+    auto pass = [this] { ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue); };
     for (int frame = 0; frame < 5; ++frame) {
         pass();
     }

@@ -95,25 +95,25 @@ class StartUpOptions : public ::testing::Test {
     }
     void TearDown() override {
         if (started) {
-            shutDown(shell);
+            shutDown(loop);
         }
         options = Options{};
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     ScratchGameDir dir;
     ScratchGameDir::Enter inside{dir};
-    Shell shell{};
+    MainLoopState loop{};
     bool started = false;
 };
 
 TEST_F(StartUpOptions, FullscreenOpensOnTheWholeScreenAndF11ThenGoesToAWindow) {
     options.fullscreen = true;
-    ASSERT_TRUE(started = startUp(shell));
-    EXPECT_FALSE(shell.display.windowed);
+    ASSERT_TRUE(started = startUp(loop));
+    EXPECT_FALSE(loop.display.windowed);
     EXPECT_TRUE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
     testing_support::pushKey(SDL_KEYDOWN, SDLK_F11);
-    ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue);
-    EXPECT_TRUE(shell.display.windowed);
+    ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
+    EXPECT_TRUE(loop.display.windowed);
     EXPECT_FALSE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
 }
 
@@ -122,7 +122,7 @@ TEST_F(StartUpOptions, NoSoundPlaysOnTheSilentDriverWhateverDriverWasChosen) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     options.noSound = true;
-    ASSERT_TRUE(started = startUp(shell));
+    ASSERT_TRUE(started = startUp(loop));
     char name[32] = "";
     ASSERT_NE(SDL_AudioDriverName(name, sizeof name), nullptr);
     EXPECT_STREQ(name, "dummy");

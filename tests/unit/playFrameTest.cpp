@@ -73,15 +73,13 @@ class PlayFrameTest : public HeadlessTest {
             *picture = nullptr;
         }
         testing_support::resetPlayState();
-        gameState = STATE_MENU;
-        backgroundX = 0;
         HeadlessTest::TearDown();
     }
 
     // The field and characters as a game start leaves them.
     void startGame(bool twoPlayers) {
-        gameState = STATE_PLAY;
         testing_support::resetPlayState();
+        gameState = STATE_PLAY;
         playersInGame = twoPlayers ? 2 : 1;
         player1.box = SDL_Rect{0, 160, kPlayerWidth, kPlayerHeight};
         player1.picture = player1Picture;

@@ -7,6 +7,7 @@
 #include "play/coin.h"
 #include "play/gameState.h"
 #include "play/player.h"
+#include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "system/window.h"
 #include "testSupport.h"
@@ -39,12 +40,12 @@ Player freshPlayer() {
 // A key reaches one player's slot (0 for player 1), as play hands every event to each slot.
 void press(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYDOWN, key);
-    handlePlayerKey(slot);
+    handlePlayerKey(event, slot);
 }
 
 void release(int slot, SDLKey key) {
     setKeyEvent(SDL_KEYUP, key);
-    handlePlayerKey(slot);
+    handlePlayerKey(event, slot);
 }
 
 class PlayPlayerTest : public HeadlessTest {

@@ -59,8 +59,8 @@ class ScreensButtonTest : public testing_support::HeadlessTest {
     // One mouse event as the main loop delivers it: noted, then handled by the button.
     void send(Uint8 type, Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
         setMouseEvent(type, x, y, which);
-        notePointerEvent();
-        button.handleEvent();
+        notePointerEvent(event);
+        button.handleEvent(event);
     }
     void clickAt(Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
         send(SDL_MOUSEBUTTONDOWN, x, y, which);
@@ -173,13 +173,13 @@ TEST_F(ScreensButtonTest, AReleaseWhosePressWasOnAnotherScreenDoesNotClick) {
 // The blip belongs to the motion that begins a stay, which the event handling has already heard.
 TEST_F(ScreensButtonTest, TrackingThePointerHighlightsButNeverBlipsOrClicks) {
     setMouseEvent(SDL_MOUSEMOTION, kInsideX, kInsideY);
-    notePointerEvent();
+    notePointerEvent(event);
     button.trackPointer();
     button.trackPointer();
     EXPECT_TRUE(highlighted());
     EXPECT_EQ(button.hovered, 0);
     setMouseEvent(SDL_MOUSEBUTTONDOWN, kInsideX, kInsideY);
-    notePointerEvent();
+    notePointerEvent(event);
     setMouseEvent(SDL_MOUSEBUTTONUP, kInsideX, kInsideY);
     button.trackPointer();
     EXPECT_EQ(button.clicked, 0);
@@ -195,8 +195,8 @@ TEST_F(ScreensButtonTest, TheHighlightStaysUnderAPointerThatHasNotMoved) {
     send(SDL_MOUSEMOTION, kInsideX, kInsideY);
     for (Uint8 type : {Uint8(SDL_KEYDOWN), Uint8(SDL_KEYUP)}) {
         setKeyEvent(type, SDLK_d, 'd');
-        notePointerEvent();
-        button.handleEvent();
+        notePointerEvent(event);
+        button.handleEvent(event);
         nextFrame();
         EXPECT_TRUE(highlighted()) << "after a key " << (type == SDL_KEYDOWN ? "press" : "release");
     }
@@ -207,7 +207,7 @@ TEST_F(ScreensButtonTest, TheHighlightStaysUnderAPointerThatHasNotMoved) {
     event.type = SDL_ACTIVEEVENT;
     event.active.state = SDL_APPMOUSEFOCUS;
     event.active.gain = 0;
-    notePointerEvent();
+    notePointerEvent(event);
     nextFrame();
     EXPECT_FALSE(highlighted());
     EXPECT_EQ(button.hovered, 0);

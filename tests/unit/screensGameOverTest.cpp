@@ -130,17 +130,17 @@ class ScreensGameOverTest : public testing_support::HeadlessTest {
     void press(SDLKey sym, Uint16 unicode) {
         setKeyEvent(SDL_KEYDOWN, sym, unicode);
         if (gameState == STATE_ENTRY_P2) {
-            handlePlayer2Entry(field);
+            handlePlayer2Entry(event, field);
         } else {
-            handlePlayer1Entry(field);
+            handlePlayer1Entry(event, field);
         }
     }
     void release(SDLKey sym) {
         setKeyEvent(SDL_KEYUP, sym, 0);
         if (gameState == STATE_ENTRY_P2) {
-            handlePlayer2Entry(field);
+            handlePlayer2Entry(event, field);
         } else {
-            handlePlayer1Entry(field);
+            handlePlayer1Entry(event, field);
         }
     }
     // A name typed once the screen has been open for half a second.

@@ -137,7 +137,7 @@ TEST_F(ScreensHighScoresTest, TheGoOnAndGoBackKeysOrALeftPressLeadBackToTheMenu)
         } else {
             setMouseEvent(c.type, 600, 470, static_cast<Uint8>(c.which));
         }
-        handleHighScoresEvent(); // with no click sound to play
+        handleHighScoresEvent(event); // with no click sound to play
         EXPECT_EQ(gameState, c.leaves ? STATE_MENU : STATE_HIGH_SCORES);
     }
 }

@@ -74,34 +74,19 @@ class ScreensMenuTest : public testing_support::HeadlessTest {
     void resetGame() {
         freeMenuButtons();
         backButton.destroy();
-        for (Button* button :
-             {&startButton, &exitButton, &onePlayerButton, &twoPlayerButton, &backButton}) {
-            *button = Button{};
-        }
-        gameState = STATE_MENU;
-        leftPressState = kNoPressState;
-        pointer = Pointer{};
-        event = SDL_Event{};
-        decorationsOn = 0;
-        backgroundX = 0;
-        obstacles.clear();
-        spriteCount = 1;
-        timer1 = RunTimer{};
-        timer2 = RunTimer{};
-        player1 = Player{};
-        player2 = Player{};
+        testing_support::resetPlayState();
         player1.picture = player1Picture;
         player2.picture = player2Picture;
     }
     // One event as the main loop hands it on: noted, then given to the screen shown now.
     void dispatch() {
-        notePointerEvent();
+        notePointerEvent(event);
         if (gameState == STATE_MENU) {
-            handleMenuEvent();
+            handleMenuEvent(event);
         } else if (gameState == STATE_PAUSE) {
-            handlePauseEvent();
+            handlePauseEvent(event);
         } else if (gameState == STATE_HIGH_SCORES) {
-            handleHighScoresEvent();
+            handleHighScoresEvent(event);
         }
     }
     void mouse(Uint8 type, Uint16 x, Uint16 y, Uint8 which = SDL_BUTTON_LEFT) {
@@ -430,7 +415,11 @@ TEST_F(ScreensMenuMusicTest, TheModeChoiceAfterAGameBlipsAgain) {
     clickSound = nullptr;
 }
 
+// The song has not come (a browser fetches it late): the menu plays without it until it has.
 TEST_F(ScreensMenuMusicTest, AMusicStartThatFailsIsTriedAgainNextFrame) {
+    testing_support::ScratchGameDir dir;
+    dir.remove("background_song.mp3");
+    testing_support::ScratchGameDir::Enter inside(dir);
     frame();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_TRUE(showsStartAndExit()) << "the frame is drawn without its music";

@@ -75,7 +75,7 @@ class Pads : public testing_support::StartedGameTest {
         closePads();
         StartedGameTest::TearDown();
     }
-    void pass() { ASSERT_EQ(runMainLoopPass(shell), PassResult::Continue); }
+    void pass() { ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue); }
     // A game under way, its characters held still and away from every edge.
     void play(int players, std::vector<PadLayout> layouts) {
         for (std::size_t i = 0; i < layouts.size(); ++i) {
@@ -480,7 +480,7 @@ TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
     pushHat(0, SDL_HAT_UP); // still the flight's, as the screen opens
     pushHat(0, SDL_HAT_CENTERED);
     pass();
-    EXPECT_EQ(shell.nameField.text, "");
+    EXPECT_EQ(loop.nameField.text, "");
     ManualClock::advance(kNameEntryGuardMs);
     pushHat(0, SDL_HAT_UP); // A
     pushHat(0, SDL_HAT_CENTERED);
@@ -492,7 +492,7 @@ TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
     pushHat(0, SDL_HAT_LEFT); // back to the first
     pushHat(0, SDL_HAT_DOWN); // A
     pass();
-    EXPECT_EQ(shell.nameField.text, "A9");
+    EXPECT_EQ(loop.nameField.text, "A9");
     pushKey(SDL_KEYDOWN, SDLK_z, 'Z'); // the keyboard still types
     pressButton(0, kHatPad.south);
     pass();

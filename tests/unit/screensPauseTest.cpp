@@ -96,8 +96,8 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
     }
     void mouse(Uint8 type, Uint16 x, Uint16 y) {
         setMouseEvent(type, x, y);
-        notePointerEvent();
-        handlePauseEvent();
+        notePointerEvent(event);
+        handlePauseEvent(event);
     }
     bool highlighted() const { return backButton.clip == backButton.hoverClip; }
     // A play scene and a menu background with every channel value, the scene's running across,
@@ -143,8 +143,8 @@ class ScreensPauseTest : public testing_support::HeadlessTest {
 TEST_F(ScreensPauseTest, EscResumesPlayWithoutASound) {
     pauseFrame();
     setKeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 27);
-    notePointerEvent();
-    handlePauseEvent();
+    notePointerEvent(event);
+    handlePauseEvent(event);
     EXPECT_EQ(gameState, STATE_PLAY);
     EXPECT_EQ(soundsPlaying(), 0);
 }
@@ -156,8 +156,8 @@ TEST_F(ScreensPauseTest, EnterResumesWithThePointerOnTheButton) {
     pauseFrame();
     ASSERT_TRUE(highlighted()) << "the pointer's highlight";
     setKeyEvent(SDL_KEYDOWN, SDLK_RETURN, '\r');
-    notePointerEvent();
-    handlePauseEvent();
+    notePointerEvent(event);
+    handlePauseEvent(event);
     EXPECT_EQ(gameState, STATE_PLAY);
 }
 
@@ -306,8 +306,8 @@ TEST_F(ScreensPauseTest, AKeyReleasedLeavesTheHighlightUnderThePointer) {
     ASSERT_TRUE(highlighted());
     for (Uint8 type : {Uint8(SDL_KEYDOWN), Uint8(SDL_KEYUP)}) {
         setKeyEvent(type, SDLK_UP, 0);
-        notePointerEvent();
-        handlePauseEvent();
+        notePointerEvent(event);
+        handlePauseEvent(event);
         pauseFrame();
         EXPECT_TRUE(highlighted()) << (type == SDL_KEYDOWN ? "pressed" : "released");
     }
@@ -324,8 +324,8 @@ TEST_F(ScreensPauseTest, EveryPauseBlipsForThePointerOnTheButton) {
         pauseFrame();
         EXPECT_EQ(soundsPlaying(), visit);
         setKeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 27);
-        notePointerEvent();
-        handlePauseEvent();
+        notePointerEvent(event);
+        handlePauseEvent(event);
         ASSERT_EQ(gameState, STATE_PLAY);
     }
 }

@@ -22,7 +22,7 @@ class ScreensTextInputTest : public testing_support::HeadlessTest {
     }
     void press(SDLKey sym, Uint16 unicode) {
         setKeyEvent(SDL_KEYDOWN, sym, unicode);
-        field.handleInput();
+        field.handleInput(event);
     }
     void type(const std::string& letters) {
         for (char c : letters) {
@@ -67,7 +67,7 @@ TEST_F(ScreensTextInputTest, OnlySpacesDigitsAndLettersAreTyped) {
         SCOPED_TRACE(testing::Message() << "sym " << c.sym << ", character " << c.unicode);
         field.setText("");
         setKeyEvent(c.type, c.sym, c.unicode);
-        field.handleInput();
+        field.handleInput(event);
         EXPECT_EQ(field.text, c.typed);
         EXPECT_EQ(field.textSurface != nullptr, c.typed[0] != '\0');
     }
@@ -85,12 +85,20 @@ TEST_F(ScreensTextInputTest, AnEmptyFieldHasNoRendering) {
     EXPECT_NE(field.textSurface, nullptr);
 }
 
+// The test holds a reference of its own on the first rendering: a second rendering would free
+// only the field's, so it could never be given the first one's address again.
 TEST_F(ScreensTextInputTest, TheRenderingIsRenewedOnlyWhenTheTextChanges) {
     type("AB");
     SDL_Surface* rendering = field.textSurface;
+    ASSERT_NE(rendering, nullptr);
+    ++rendering->refcount;
     press(SDLK_UP, 0);
+    EXPECT_EQ(field.textSurface, rendering) << "a key that types nothing renders again";
     field.setText("AB");
-    EXPECT_EQ(field.textSurface, rendering);
+    EXPECT_EQ(field.textSurface, rendering) << "the same text renders again";
+    type("C");
+    EXPECT_NE(field.textSurface, rendering) << "a new letter keeps the old rendering";
+    SDL_FreeSurface(rendering);
     field.setText("");
     EXPECT_EQ(field.text, "");
     EXPECT_EQ(field.textSurface, nullptr);

@@ -763,11 +763,19 @@ def mark_new_build(folder):
                          'const CACHE = "nubelora-" + BUILD + "-new";', 1))
 
 
-# The song and the play's pictures (web/index.html's PICTURES), by their names' start and extension.
-LATE_FILES_CHECKED = (("background_song.", "mp3"),
-                      ("menu_background.", "webp"), ("character.", "webp"),
-                      ("character1.", "webp"), ("heart.", "webp"), ("coin.", "webp"),
-                      ("ourface.", "webp"))
+# The song and the play's pictures, by their names' start and extension: the pictures as the build
+# read them from the catalogue (late-pictures.txt, the list it wrote into the page), each sent as
+# WebP; set by main().
+LATE_FILES_CHECKED = [("background_song.", "mp3")]
+
+
+def late_pictures(build):
+    """The pictures the page fetches after the first frame, as the build wrote them."""
+    with open(os.path.join(build, "late-pictures.txt"), encoding="utf-8") as listing:
+        names = [line.strip() for line in listing if line.strip()]
+    if not names:
+        sys.exit(f"webTests.py: {build}/late-pictures.txt names no picture")
+    return [(name.rsplit(".", 1)[0] + ".", "webp") for name in names]
 # When one of the build's files was asked for or came, by its name's start and extension.
 RESOURCE_TIME = ("performance.getEntriesByType('resource').find((e) => {{ const file = "
                  "e.name.split('/').pop(); return file.startsWith('{name}') && "
@@ -982,6 +990,7 @@ def main():
     parser.add_argument("--shots", default="build-web/shots")
     parser.add_argument("--only", help="runs only the test whose name holds this word")
     args = parser.parse_args()
+    LATE_FILES_CHECKED.extend(late_pictures(args.build))
     dist = os.path.join(args.build, "dist")
     phone_shots = os.path.join(args.shots, "phone")
     replay = os.path.join(args.build, "replay")
