@@ -76,6 +76,17 @@ TEST_STAGES ?= fuzz=fuzz sanitized=sanitized-test browser=web-test plain=unit-te
 test: setup
 	@MAKE="$(MAKE)" ./tools/test-stages.sh build-logs $(TEST_STAGES)
 
+# The README's two commands on a machine that is not ours: a minimal Debian 12 root from this
+# machine's apt sources, a clone of the last commit, `make play` and `make test` in it, once as a
+# user with sudo and once as root, beside a site-wide Python hook, an /etc file no package ships
+# and umask 077. Needs root; the roots and the logs go to $(FRESH_DIR).
+## Where `fresh-machine-test` makes its Debian roots and keeps its logs (default build-fresh).
+FRESH_DIR ?= build-fresh
+.PHONY: fresh-machine-test
+## Run `make play` and `make test` on fresh Debian 12 roots, as a user and as root (needs root).
+fresh-machine-test:
+	@./tools/fresh-machine-test.sh $(FRESH_DIR)
+
 ## The plain suite (ctest) in build/ on the classic SDL 1.2.
 unit-test: build
 	@cd build && ctest -j$(JOBS) --output-on-failure

@@ -25,14 +25,16 @@ play_packages="
 "
 
 # Making the release tarball and the Debian packages besides: git archive and xz for the
-# tarball, debhelper and dpkg-dev for the packages, GoogleTest for the tests the package build
-# runs, and the decoders those tests hear the music and ambience through (libmad's header for the
-# check that reads its records as it lays them out).
+# tarball, debhelper and dpkg-dev for the packages (dpkg-buildpackage refuses to start without
+# build-essential), GoogleTest for the tests the package build runs, and the decoders those tests
+# hear the music and ambience through (libmad's header for the check that reads its records as it
+# lays them out).
 package_packages="
   git
   xz-utils
   dpkg-dev
   debhelper
+  build-essential
   libgtest-dev
   libmad0-dev
   libvorbisfile3

@@ -540,11 +540,15 @@ check_answers() {
 check_refusals() {
     printf 'not a directory\n' >"$tmp/plain-file"
     locked=$tmp/locked-data/.local/share/nubelora/data
-    mkdir -p "$tmp/locked-home" "$locked"
-    for asset in "$assets"/*; do
-        ln -s "$asset" "$locked/${asset##*/}"
-    done
-    : >"$locked/high_score.txt"
+    # Root's, for the player to read and not to write, whatever the tester's umask.
+    (
+        umask 022
+        mkdir -p "$tmp/locked-home" "$locked"
+        for asset in "$assets"/*; do
+            ln -s "$asset" "$locked/${asset##*/}"
+        done
+        : >"$locked/high_score.txt"
+    )
     plays_read_only
     refuses "no HOME"
     refuses "a relative HOME" HOME=home

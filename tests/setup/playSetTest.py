@@ -6,6 +6,12 @@ looks up the Debian package of every file they executed or opened. Each must com
 set: from one of its packages, from what those depend on, or from the base system every Debian
 machine has (Essential and required packages). Besides, `make play` must only ever ask the
 installer for the play set.
+
+What the test judges is the build and the game, not the machine it runs on. What the build's
+tools read merely by starting here (Python, cmake, the compiler on an empty file, a bare SDL
+program: the site's Python hooks and what they import, the TLS library's settings) is watched the
+same way in the same run and belongs to the machine; so does a file under /etc that no package
+ships, which its administrator wrote.
 """
 
 import os
@@ -36,12 +42,30 @@ READ_WHEN_PRESENT = re.compile(
 # Python compiles its modules on installation; each cache belongs with its module.
 PYTHON_CACHE = re.compile(r"^(.*)/__pycache__/([^/.]+)\.[^/]*\.pyc$")
 TRACED_CALLS = "trace=execve,open,openat,openat2"
-TRACED_PATH = re.compile(r'^\d+ +(?:execve|open|openat|openat2)\((?:AT_FDCWD, )?"([^"]+)"')
+TRACED_PATH = re.compile(r'^\d+ +(execve|open|openat|openat2)\((?:AT_FDCWD, )?"([^"]+)"')
 WINDOW_TIMEOUT_S = 60
 # Long enough for a few frames of the menu after the window shows.
 PLAYING_S = 2
 GAME_EXIT_TIMEOUT_S = 30
 XVFB_DISPLAYS = range(800, 900)
+SHARED_LIBRARY = re.compile(r"\.so(\.[0-9]+)*$")
+PYTHON_MODULES = re.compile(r"/(?:dist|site)-packages/")
+# The build's tools started with nothing to do: what they read then, this machine makes them read.
+# What they run and the libraries they load are the tools themselves, which the play set brings.
+# Python's hashing (the asset build's) starts OpenSSL, which reads its settings.
+TOOLS_STARTING = (["/usr/bin/python3", "-c", "pass"], ["python3", "-c", "pass"],
+                  ["/usr/bin/python3", "-c", "import hashlib"], ["cmake", "--version"],
+                  ["make", "--version"], ["pkg-config", "--version"])
+# The smallest SDL program: the library, its video on the X server and its dummy sound, and out.
+BARE_SDL_PROGRAM = r"""
+#include <SDL.h>
+int main(int, char**) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || !SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE))
+        return 1;
+    SDL_Quit();
+    return 0;
+}
+"""
 
 
 def installed_packages():
@@ -91,12 +115,12 @@ def trace(command, log, env, cwd=None, **kwargs):
                             env=env, cwd=cwd, **kwargs)
 
 
-def traced_paths(log):
+def traced_paths(log, calls=("execve", "open", "openat", "openat2")):
     paths = set()
     for line in Path(log).read_text(errors="replace").splitlines():
         match = TRACED_PATH.match(line)
-        if match and match.group(1).startswith("/"):
-            paths.add(os.path.normpath(match.group(1)))
+        if match and match.group(1) in calls and match.group(2).startswith("/"):
+            paths.add(os.path.normpath(match.group(2)))
     return paths
 
 
@@ -130,13 +154,47 @@ def build_with_play_set(source, scratch):
     return build, log
 
 
+def game_env(display):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    return env
+
+
+def machine_paths(scratch):
+    """What the build's tools and SDL read on this machine when they have nothing to do."""
+    logs = []
+    for n, command in enumerate(TOOLS_STARTING):
+        logs.append(scratch / f"starting-{n}.trace")
+        trace(command, logs[-1], env=os.environ, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait()
+    empty = scratch / "empty.cpp"
+    empty.write_text("")
+    logs.append(scratch / "compiler.trace")
+    trace(["c++", "-c", str(empty), "-o", str(scratch / "empty.o")], logs[-1], env=os.environ).wait()
+    source, program = scratch / "bareSdl.cpp", scratch / "bareSdl"
+    source.write_text(BARE_SDL_PROGRAM)
+    flags = subprocess.run(["sdl-config", "--cflags", "--libs"], check=True, capture_output=True,
+                           text=True).stdout.split()
+    subprocess.run(["c++", str(source), "-o", str(program)] + flags, check=True)
+    logs.append(scratch / "bareSdl.trace")
+    server, display = start_xvfb()
+    try:
+        status = trace([str(program)], logs[-1], env=game_env(display)).wait()
+    finally:
+        server.terminate()
+        server.wait()
+    if status != 0:
+        sys.exit(f"FAIL: a bare SDL program could not start here ({status})")
+    ran = set().union(*(traced_paths(log, ("execve",)) for log in logs))
+    read = set().union(*(traced_paths(log) for log in logs)) - ran
+    return {p for p in read if not SHARED_LIBRARY.search(p) or PYTHON_MODULES.search(p)}
+
+
 def play_briefly(build, scratch):
     """Starts the built game as `make play` does, from a directory holding its data, and quits it."""
     log = scratch / "game.trace"
     server, display = start_xvfb()
     try:
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        env.pop("SDL_VIDEODRIVER", None)
+        env = game_env(display)
         game = trace([str(build / "nubelora")], log, env=env, cwd=build)
         shown = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Nubelora$"],
                                env=env, stdout=subprocess.DEVNULL, timeout=WINDOW_TIMEOUT_S).returncode == 0
@@ -224,12 +282,20 @@ def main(argv):
 
     build, build_log = build_with_play_set(source, scratch)
     game_log = play_briefly(build, scratch)
+    machine = files_to_check(machine_paths(scratch), source, scratch)
     touched = files_to_check(traced_paths(build_log) | traced_paths(game_log), source, scratch)
     shipped_by = owners(touched)
-    outside = {}
+    outside, machines_own = {}, []
     for path, by in shipped_by.items():
-        if not by & allowed:
+        if by & allowed:
+            continue
+        if path in machine or (not by and path.startswith("/etc/")):
+            machines_own.append(path)
+        else:
             outside.setdefault(", ".join(sorted(by)) or "no package", []).append(path)
+    if machines_own:
+        print(f"{len(machines_own)} files this machine's own set-up has the tools read, not held against "
+              f"the play set, such as {min(machines_own)}")
     for by, paths in sorted(outside.items()):
         print(f"FAIL: {len(paths)} files from {by}, which the play set does not bring, "
               f"such as {min(paths)}")

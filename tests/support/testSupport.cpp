@@ -4,9 +4,12 @@
 
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <array>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -366,6 +369,16 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
+std::string readToEnd(int fd) {
+    std::string all;
+    char buffer[512];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        all.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return all;
+}
+
 LockHolder::LockHolder(const std::string& path, long holdMs) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
@@ -412,6 +425,116 @@ bool mayActAsRoot() {
 #endif
 }
 
+static bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    std::array<char, 1 << 16> block{};
+    ssize_t got = in < 0 || out < 0 ? -1 : 0;
+    while (got >= 0 && (got = read(in, block.data(), block.size())) > 0) {
+        got = write(out, block.data(), static_cast<size_t>(got)) == got ? got : -1;
+    }
+    bool copied = got == 0 && fchmod(out, mode) == 0;
+    if (in >= 0) {
+        close(in);
+    }
+    return close(out) == 0 && copied;
+}
+
+// Made by the first run as another user; forked children that exit leave it to their parent.
+static std::string othersCopy;
+static pid_t othersCopyOwner = -1;
+
+static void removeOthersCopy() {
+    static constexpr int kOpenDirectories = 16;
+    if (getpid() == othersCopyOwner) {
+        nftw(
+            othersCopy.c_str(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+            kOpenDirectories, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+static bool makeOthersCopy() {
+    char pattern[] = "/tmp/nubelora-game-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return false;
+    }
+    othersCopy = pattern;
+    othersCopyOwner = getpid();
+    std::atexit(removeOthersCopy);
+    const std::string data = othersCopy + "/data";
+    if (chmod(othersCopy.c_str(), 0755) != 0 || mkdir(data.c_str(), 0755) != 0 ||
+        chmod(data.c_str(), 0755) != 0 ||
+        !copyFile(NUBELORA_BINARY, othersCopy + "/nubelora", 0755)) {
+        return false;
+    }
+    DIR* built = opendir(NUBELORA_DATA_DIR);
+    bool copied = built != nullptr;
+    for (dirent* entry = built ? readdir(built) : nullptr; entry != nullptr && copied;
+         entry = readdir(built)) {
+        std::string from = std::string(NUBELORA_DATA_DIR) + "/" + entry->d_name;
+        struct stat info;
+        if (stat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            copied = copyFile(from, data + "/" + entry->d_name, 0644);
+        }
+    }
+    if (built != nullptr) {
+        closedir(built);
+    }
+    return copied;
+}
+
+// LeakSanitizer's settings name a suppressions file in the checkout; the other user reads a copy.
+static std::string othersLeakOptions() {
+    static constexpr const char* kSuppressions = "suppressions=";
+    const char* options = std::getenv("LSAN_OPTIONS");
+    std::string leak = options != nullptr ? options : "";
+    size_t start = leak.find(kSuppressions);
+    if (start == std::string::npos) {
+        return leak;
+    }
+    start += std::strlen(kSuppressions);
+    size_t end = leak.find(':', start);
+    std::string copy = othersCopy + "/lsan.supp";
+    if (!copyFile(leak.substr(start, end - start), copy, 0644)) {
+        ADD_FAILURE() << "cannot copy LeakSanitizer's suppressions for other users";
+    }
+    return leak.replace(start, end == std::string::npos ? end : end - start, copy);
+}
+
+void leakOptionsForOtherUsers() {
+    static const std::string leak = othersLeakOptions();
+    if (!leak.empty()) {
+        setenv("LSAN_OPTIONS", leak.c_str(), 1);
+    }
+}
+
+std::string gameForOtherUsers(const std::string& dir) {
+    static const bool made = makeOthersCopy();
+    if (!made) {
+        ADD_FAILURE() << "cannot copy the game for other users into " << othersCopy;
+        return NUBELORA_BINARY;
+    }
+    const std::string builtData = std::string(NUBELORA_DATA_DIR) + "/";
+    DIR* links = opendir((dir + "/data").c_str());
+    for (dirent* entry = links ? readdir(links) : nullptr; entry != nullptr;
+         entry = readdir(links)) {
+        std::string link = dir + "/data/" + entry->d_name;
+        std::array<char, PATH_MAX> target{};
+        ssize_t length = readlink(link.c_str(), target.data(), target.size() - 1);
+        if (length > 0 && std::string(target.data(), length).rfind(builtData, 0) == 0) {
+            std::string copy = othersCopy + "/data/" + entry->d_name;
+            if (unlink(link.c_str()) != 0 || symlink(copy.c_str(), link.c_str()) != 0) {
+                ADD_FAILURE() << "cannot lead " << link << " to " << copy;
+            }
+        }
+    }
+    if (links != nullptr) {
+        closedir(links);
+    }
+    return othersCopy + "/nubelora";
+}
+
 // Drops root for good: the user's group first, while changing groups is still allowed.
 static bool becomeUser(uid_t uid) {
     const passwd* user = getpwuid(uid);
@@ -429,6 +552,7 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    const std::string binary = runAsUid >= 0 ? gameForOtherUsers(dir) : NUBELORA_BINARY;
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -447,10 +571,13 @@ ProcessResult runGameBinary(const std::string& dir, const std::vector<std::strin
         FILE* out = freopen(outFile.c_str(), "w", stdout);
         (void)err;
         (void)out;
-        if (runAsUid >= 0 && !becomeUser(static_cast<uid_t>(runAsUid))) {
-            _exit(126);
+        if (runAsUid >= 0) {
+            leakOptionsForOtherUsers();
+            if (!becomeUser(static_cast<uid_t>(runAsUid))) {
+                _exit(126);
+            }
         }
-        execv(NUBELORA_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

@@ -107,6 +107,8 @@ class StartedGameTest : public ::testing::Test {
 // A whole file's bytes ("" if it cannot be read), and a file written whole with the given bytes.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
+// Everything a pipe or file descriptor gives until its other end closes; the descriptor is closed.
+std::string readToEnd(int fd);
 
 // Holds the lock on a file from another process, as a game stopped with Ctrl-Z would: until
 // released, or for holdMs if that is not negative.
@@ -144,6 +146,15 @@ struct ProcessResult {
 ProcessResult runGameBinary(const std::string& dir, const std::vector<std::string>& env,
                             int terminateAfterMs = 0, int timeoutMs = 20000, int runAsUid = -1,
                             const std::vector<std::string>& arguments = {});
+
+// The binary a game started as another user runs, with dir's links to the built data led to a
+// copy of that data. Root's checkout may lie where no one else may enter (a home of mode 0700, a
+// clone made under umask 077), so the game and its data are copied, once for the process, into a
+// directory everyone may read, which goes when the process ends.
+std::string gameForOtherUsers(const std::string& dir);
+// In the child about to become another user, after gameForOtherUsers: LeakSanitizer's
+// suppressions from that copy too.
+void leakOptionsForOtherUsers();
 
 // Whether a test may act as root to play as another user: only as root, and never in a package
 // build's tests (built with NUBELORA_TESTS_WITHOUT_ROOT), which must pass wherever they run.

@@ -1,5 +1,6 @@
 // The end-to-end harness: Xvfb, the real binary, xdotool and screen captures.
 #include "xSession.h"
+#include "testSupport.h"
 
 #include <SDL_image.h>
 #include <array>
@@ -66,19 +67,26 @@ bool XGame::startXvfb(const XScreen& xScreen) {
     return xvfb_ > 0 && !number.empty();
 }
 
-// openbox as a desktop runs it; the game is started once it manages the screen.
+// openbox as a desktop runs it; the game is started once it manages the screen. openbox names
+// itself the window manager early in its start, and a window shown before it has finished
+// starting may never be managed, nor appear (a fresh machine shows it every time). Its start-up
+// command runs only then, and marks the root window.
+static constexpr const char* kWindowManagerReady =
+    "xprop -root -f _NUBELORA_WM_READY 8s -set _NUBELORA_WM_READY yes";
+
 bool XGame::startWindowManager() {
     windowManager_ = fork();
     if (windowManager_ == 0) {
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("HOME", gameDir_.c_str(), 1); // its settings and cache stay in the scratch dir
         freopen("/dev/null", "w", stderr);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        execlp("openbox", "openbox", "--sm-disable", "--startup", kWindowManagerReady,
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int waited = 0; waited < kStartTimeoutMs; waited += kPollMs) {
-        if (runAndRead("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                .find("window id") != std::string::npos) {
+        if (runAndRead("DISPLAY=" + display_ + " xprop -root _NUBELORA_WM_READY 2>/dev/null")
+                .find("\"yes\"") != std::string::npos) {
             return true;
         }
         usleep(kPollMs * 1000);
@@ -87,19 +95,20 @@ bool XGame::startWindowManager() {
 }
 
 // Replaces the child with the game, as the player if one is named.
-static void execGame(const XPlayer& player) {
+static void execGame(const XPlayer& player, const std::string& binary) {
     umask(player.umask);
     if (!player.errorFile.empty() && freopen(player.errorFile.c_str(), "w", stderr) == nullptr) {
         _exit(127);
     }
     if (player.uid < 0) {
-        execl(NUBELORA_BINARY, "nubelora", static_cast<char*>(nullptr));
+        execl(binary.c_str(), "nubelora", static_cast<char*>(nullptr));
         _exit(127);
     }
+    leakOptionsForOtherUsers();
     std::string user = "--reuid=" + std::to_string(player.uid);
     std::string group = "--regid=" + std::to_string(player.gid);
     std::string groups = player.groups.empty() ? "--clear-groups" : "--groups=" + player.groups;
-    execlp("setpriv", "setpriv", user.c_str(), group.c_str(), groups.c_str(), NUBELORA_BINARY,
+    execlp("setpriv", "setpriv", user.c_str(), group.c_str(), groups.c_str(), binary.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -115,6 +124,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         ADD_FAILURE() << "openbox did not start on " << display_;
         return;
     }
+    const std::string binary = player.uid >= 0 ? gameForOtherUsers(dir) : NUBELORA_BINARY;
     game_ = fork();
     if (game_ == 0) {
         if (chdir(dir.c_str()) != 0) {
@@ -126,7 +136,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         for (const std::string& setting : extraEnv) {
             putenv(strdup(setting.c_str()));
         }
-        execGame(player);
+        execGame(player, binary);
     }
     windowId_ = runAndRead("DISPLAY=" + display_ +
                            " timeout 20 xdotool search --sync --onlyvisible --name '^Nubelora$'"

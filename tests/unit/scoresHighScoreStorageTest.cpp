@@ -22,6 +22,7 @@
 #include "testSupport.h"
 
 using testing_support::readFile;
+using testing_support::readToEnd;
 using testing_support::Rows;
 using testing_support::rowsOf;
 using testing_support::runGameBinary;
@@ -333,12 +334,7 @@ TEST_F(HighScoreStorage, ASaveThatFailsPartWayLeavesTheOldTableByteForByte) {
         close(errors[1]);
         EXPECT_EQ(waitFor(game), 1) << "the save reports its failure";
         EXPECT_EQ(readFile(table()), c.old);
-        std::string said;
-        char buffer[512];
-        for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
-            said.append(buffer, static_cast<std::size_t>(got));
-        }
-        close(errors[0]);
+        std::string said = readToEnd(errors[0]);
         EXPECT_EQ(linesIn(said), 1) << said;
         EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
         EXPECT_NE(said.find("File too large"), std::string::npos) << said;

@@ -16,6 +16,7 @@
 #include "testSupport.h"
 
 using testing_support::kHeadlessEnv;
+using testing_support::readToEnd;
 using testing_support::runGameBinary;
 using testing_support::ScratchGameDir;
 
@@ -130,12 +131,7 @@ std::pair<int, std::string> inChild(const std::function<int()>& body) {
         _exit(result);
     }
     close(errors[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(errors[0]);
+    std::string said = readToEnd(errors[0]);
     int status = 0;
     waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};

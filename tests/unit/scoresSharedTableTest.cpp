@@ -28,6 +28,7 @@
 
 using testing_support::LockHolder;
 using testing_support::readFile;
+using testing_support::readToEnd;
 using testing_support::Rows;
 using testing_support::rowsOf;
 using testing_support::ScratchGameDir;
@@ -112,12 +113,7 @@ Outcome playAs(const Player& player, const std::function<int()>& body) {
         return result;
     });
     close(errors[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(errors[0]);
+    std::string said = readToEnd(errors[0]);
     return {waitFor(child), said};
 }
 
