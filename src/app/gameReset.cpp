@@ -2,10 +2,12 @@
 #include "app/gameReset.h"
 
 #include "media/assets.h"
+#include "media/sound.h"
 #include "media/volume.h"
 #include "play/coin.h"
 #include "play/collision.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
@@ -17,11 +19,13 @@
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
-#include "screens/keyHints.h"
+#include "screens/controlsOverlay.h"
+#include "screens/controlsScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/menuNotes.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/padControl.h"
+#include "screens/padNotice.h"
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
 #include "system/restart.h"
@@ -36,10 +40,12 @@ static void resetPlay() {
     restart(liveSprites);
     restart(coin);
     restart(skyScroll);
+    restart(keyChoices);
 }
 
 static void resetMediaAndScores() {
     restart(soundVolume);
+    restart(soundDevice);
     resetLatePictures();
     restart(highScores);
     restart(unsavedScores);
@@ -51,10 +57,12 @@ static void resetScreens() {
     restart(mouseState);
     restart(buttonFocus);
     restart(controlsOverlay);
+    restart(controlsScreen);
     restart(menuState);
     restart(pauseState);
     resetNameEntryKeys();
     resetPadControl();
+    resetPadNotice();
     resetSoundNotice();
     resetMenuNotes();
 }

@@ -19,6 +19,7 @@
 #include "media/sound.h"
 #include "media/volume.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/obstacles.h"
 #include "play/player.h"
 #include "play/playerKeys.h"
@@ -28,12 +29,15 @@
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsOverlay.h"
+#include "screens/controlsScreen.h"
 #include "screens/gameOver.h"
 #include "screens/highScoreScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/menuNotes.h"
 #include "screens/padControl.h"
+#include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
@@ -116,6 +120,8 @@ static void showFirstFrame() {
 
 // The player's own level from the settings file; --mute silences this run without changing it.
 static void loadSound() {
+    keepMoreSettings(
+        MoreSettings{startReadingBindings, readBindingLine, keepReadBindings, bindingsText});
     loadSettings();
     if (options.muted) {
         soundLevel.muted = true;
@@ -265,7 +271,7 @@ static void handleEvent(MainLoopState& loop, const SDL_Event& event) {
     }
     notePointerEvent(event);
     // The sound keys and the controls overlay answer on every screen, before the screen.
-    if (takeSoundKey(event) || takeControlsEvent(event)) {
+    if (takeControlsScreenEvent(event) || takeSoundKey(event) || takeControlsEvent(event)) {
         return;
     }
     currentScreen().handle(loop, event);
@@ -343,7 +349,9 @@ PassResult runMainLoopPass(MainLoopState& loop) {
         notePlayScene(soundNoticeShown());
     }
     drawControls();
+    drawControlsScreen();
     drawSoundNotice();
+    drawPadNotice();
     showFrame(loop.display);
     if (!loop.display.videoOk) {
         return PassResult::Failed;
@@ -365,6 +373,7 @@ void shutDown(MainLoopState& loop) {
     closePads();
     freeKeyHints();
     freeSoundNotices();
+    freePadNotice();
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();

@@ -35,7 +35,15 @@ static bool openMixerWithChannels() {
     return true;
 }
 
+SoundDevice soundDevice;
+static bool& offForRun = soundDevice.offForRun;
+
+bool soundOffForRun() {
+    return offForRun;
+}
+
 bool openSound(bool silent) {
+    offForRun = silent;
     if (silent) {
         useNoSoundDevice();
     }

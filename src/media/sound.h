@@ -16,6 +16,14 @@ constexpr int kNoTimeLimit = -1;
 // Opens the mixer at 22050 Hz; a machine without a sound device plays on silently, on SDL's dummy
 // audio driver, and so does a player who asked for no sound. False only when not even that opens.
 bool openSound(bool silent = false);
+
+// Whether this run's sound was opened silent, one record.
+struct SoundDevice {
+    bool offForRun = false;
+};
+extern SoundDevice soundDevice;
+// Whether the player asked for no sound at all this run (openSound's silent): no key brings it.
+bool soundOffForRun();
 // Closes the mixer once every sound has been released.
 void closeSound();
 // Whether the mixer is open to be told anything: in a browser it opens only at the player's first

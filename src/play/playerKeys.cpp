@@ -19,19 +19,23 @@ static void togglePause() {
     }
 }
 
-static bool isPauseKey(const SDL_Event& event, const KeyBinding& binding) {
-    return binding.pause != SDLK_UNKNOWN &&
-           (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-           event.key.keysym.sym == binding.pause;
+// Player 1's Esc pauses whatever pause key the player has set: it is the way back everywhere.
+static bool isPauseKey(const SDL_Event& event, int slot, const KeyBinding& binding) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
+        return false;
+    }
+    SDLKey key = event.key.keysym.sym;
+    return (binding.pause != SDLK_UNKNOWN && key == binding.pause) ||
+           (slot == 0 && key == SDLK_ESCAPE);
 }
 
+// The pause key's release lets go of nothing: it is no direction, and the press that resumed the
+// game has just taken up the directions still held.
 void handlePlayerKey(const SDL_Event& event, int slot) {
     const PlayerSlot& own = playerSlots[slot];
-    if (isPauseKey(event, own.keys)) {
+    if (isPauseKey(event, slot, own.keys)) {
         if (event.type == SDL_KEYDOWN) {
             togglePause();
-        } else {
-            releaseKeys(own.player);
         }
         return;
     }

@@ -28,7 +28,7 @@ struct PlayerSlot {
     RunTimer& timer;
     Sint32& hitTime;
     SDL_Surface* const& sheet; // its pose sheet, as the catalogue loads it
-    KeyBinding keys;
+    const KeyBinding& keys;    // as the player has set them (keyBindings)
     HeartRow hearts;
     int playScore;     // the score's placement in a two-player game's play
     int gameOverScore; // and on its game-over screen; a one-player game centres both

@@ -28,6 +28,12 @@ static bool readNumber(const std::string& text, int low, int high, int* value) {
     return true;
 }
 
+static MoreSettings more = {nullptr, nullptr, nullptr, nullptr};
+
+void keepMoreSettings(const MoreSettings& settings) {
+    more = settings;
+}
+
 static bool readLine(const std::string& line, SoundLevel* level) {
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
@@ -44,11 +50,14 @@ static bool readLine(const std::string& line, SoundLevel* level) {
         level->step = number;
         return true;
     }
-    return false;
+    return more.read != nullptr && more.read(key, value);
 }
 
 bool readSettings(const std::string& text, SoundLevel* level, std::string* why) {
     SoundLevel read = kDefaultSoundLevel;
+    if (more.begin != nullptr) {
+        more.begin();
+    }
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -71,7 +80,7 @@ bool readSettings(const std::string& text, SoundLevel* level, std::string* why) 
 
 std::string settingsText(const SoundLevel& level) {
     return std::string(kMutedKey) + "=" + (level.muted ? "1" : "0") + "\n" + kVolumeKey + "=" +
-           std::to_string(level.step) + "\n";
+           std::to_string(level.step) + "\n" + (more.text != nullptr ? more.text() : "");
 }
 
 SettingsFileState settingsFileState;
@@ -112,8 +121,12 @@ void loadSettings(const char* path) {
     std::string why = file.complete ? "" : "it is too long";
     SoundLevel read = kDefaultSoundLevel;
     if (why.empty() && readSettings(file.bytes, &read, &why)) {
-        soundLevel = read;
-        return;
+        if (more.keep == nullptr || more.keep()) {
+            soundLevel = read;
+            return;
+        }
+        why = "two players share a key, or a player has a key no player may take; the keys stay "
+              "at their defaults too";
     }
     say(path, why + "; the sound plays at its defaults");
 }

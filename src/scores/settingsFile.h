@@ -1,4 +1,5 @@
-// The player's sound settings, kept beside the high-score table: "muted=0" and "volume=5" lines.
+// The player's settings, kept beside the high-score table: "muted=0" and "volume=5" lines, and
+// the lines of the other settings the game keeps there (the players' keys).
 #pragma once
 
 #include <string>
@@ -10,8 +11,22 @@ extern const char* const kSettingsName; // "settings.txt", in the data folder
 
 constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024;
 
+// The settings the file keeps beside the sound's, read and written by their own module: begin
+// starts a fresh draft, read takes one line of theirs (false for a line that is none), keep makes
+// the draft the settings once the whole text has been read (false if it does not hold together),
+// and text gives their lines as they are now.
+struct MoreSettings {
+    void (*begin)();
+    bool (*read)(const std::string& key, const std::string& value);
+    bool (*keep)();
+    std::string (*text)();
+};
+// Set once at start-up; without it the file holds the sound's settings alone.
+void keepMoreSettings(const MoreSettings& more);
+
 // The level a settings text holds; false (with why) for a text that is not one, which the game
-// then plays at the defaults.
+// then plays at the defaults. The other settings' lines go to their draft, kept only by
+// loadSettings.
 bool readSettings(const std::string& text, SoundLevel* level, std::string* why);
 std::string settingsText(const SoundLevel& level);
 

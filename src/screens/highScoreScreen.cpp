@@ -11,6 +11,7 @@
 #include "scores/highScoreTable.h"
 #include "screens/centring.h"
 #include "screens/fittedText.h"
+#include "screens/keyHints.h"
 
 static constexpr Sint16 kHeadingY = 25;
 static constexpr Sint16 kColumnHeadingsY = 80;
@@ -52,12 +53,21 @@ void showHighScores() {
     for (std::size_t i = 0; i < highScores.size(); ++i) {
         drawRow(highScores[i], i);
     }
+    drawHighScoresHint();
+}
+
+// The keys that leave the table: Enter (a pad's south button too) as ever, and the keys that go
+// back on every other screen, Esc (a pad's east button) and Backspace, and Space, which presses
+// as Enter does elsewhere.
+static bool leavesTable(SDLKey key) {
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE ||
+           key == SDLK_BACKSPACE || key == SDLK_SPACE;
 }
 
 void handleHighScoresEvent(const SDL_Event& event) {
-    bool enter = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN;
+    bool key = event.type == SDL_KEYDOWN && leavesTable(event.key.keysym.sym);
     bool leftClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
-    if (!enter && !leftClick) {
+    if (!key && !leftClick) {
         return;
     }
     playClickSound();

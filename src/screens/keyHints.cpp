@@ -1,16 +1,13 @@
-// The hint lines that name the keys, and the controls overlay behind F1.
+// The hint lines that name the keys, and the panel of the controls overlay behind F1.
 #include "screens/keyHints.h"
 
 #include <SDL_ttf.h>
 #include <string>
 
 #include "media/assets.h"
-#include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/player.h"
-#include "play/playerKeys.h"
-#include "screens/button.h"
 #include "screens/centring.h"
-#include "screens/pauseScreen.h"
 #include "system/dataFolder.h"
 #include "system/platform.h"
 #include "system/window.h"
@@ -20,14 +17,15 @@ static constexpr int kHintRight = 630;
 static constexpr int kHintBottom = 470; // the fullscreen hint's bottom row
 static constexpr Sint16 kModeChoiceHintY = 420;
 static constexpr Sint16 kGameOverHintY = 420;
-
-ControlsOverlay controlsOverlay;
-bool& controlsShown = controlsOverlay.controlsShown;
+// Between "PAUSE" and BACK TO MAIN MENU, clear of the sound's notice under the caption.
+static constexpr Sint16 kPauseHintY = 322;
 
 static SDL_Surface* menuHint = nullptr;
 static SDL_Surface* modeChoiceHint = nullptr;
 static SDL_Surface* typeNameHint = nullptr;
 static SDL_Surface* pressEnterHint = nullptr;
+static SDL_Surface* pauseHint = nullptr;
+static SDL_Surface* highScoresHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
 // Each hint as the keyboard's player reads it, and as a player with only a touch screen does: the
@@ -39,17 +37,55 @@ struct Hint {
 };
 
 static const Hint kHints[] = {
-    {&menuHint, "F1 Show Keys    H High Scores", "Tap Scores: High Scores"},
+    {&menuHint, "F1 Keys   C Controls   H Scores", "Tap Scores: High Scores"},
     {&modeChoiceHint, "Esc or Right Click Go Back", "Tap 1P to Play"},
     {&typeNameHint, "Type Your Name, then Press Enter", "Type Your Name, then Tap Go"},
     {&pressEnterHint, "Press Enter to Go On", "Tap Go on the Keyboard to Go On"},
+    {&highScoresHint, "Enter or Esc Go Back", "Tap to Go Back"},
 };
 
-// The overlay's lines, top to bottom, under its title.
+// The keys a player flies with, as set: the arrows and W A S D by their usual names.
+static std::string flightKeys(int player) {
+    const KeyBinding& keys = keyBindings[player];
+    const KeyBinding& usual = kDefaultBindings[player];
+    if (player == 0 && keys.up == usual.up && keys.down == usual.down && keys.left == usual.left &&
+        keys.right == usual.right) {
+        return "the arrow keys";
+    }
+    return keyLabel(keys.up) + " " + keyLabel(keys.left) + " " + keyLabel(keys.down) + " " +
+           keyLabel(keys.right);
+}
+
+// Player 1's own pause key where it is set to another than Esc, which always pauses; "" if not.
+static std::string ownPauseKey() {
+    SDLKey own = keyBindings[0].pause;
+    return own == SDLK_ESCAPE || own == SDLK_UNKNOWN ? "" : keyLabel(own);
+}
+
+// The lines that name the keys as the players have set them.
+static std::string setLine(int line) {
+    std::string own = ownPauseKey();
+    switch (line) {
+    case 0:
+        return "Player 1 flies with " + flightKeys(0);
+    case 1:
+        return "Player 2 flies with " + flightKeys(1);
+    case 2:
+        return (own.empty() ? "Esc" : "Esc or " + own) + "  Pause and resume the game";
+    default:
+        return own.empty() ? "Enter, Space or Esc Resume"
+                           : "Enter, Space, Esc or " + own + " Resume";
+    }
+}
+static constexpr int kSetControlLines = 3; // the overlay's first lines
+static constexpr int kPauseHintLine = 3;
+
+// The overlay's lines, top to bottom, under its title; the first ones name the keys as set.
 static const char* const kControlLines[] = {
-    "Player 1 flies with the arrow keys",
-    "Player 2 flies with W A S D",
-    "Esc  Pause and resume the game",
+    "",
+    "",
+    "",
+    "C  Change the keys and pads",
     "Arrows or Tab  Choose a button",
     "Enter or Space  Press it     Esc  Go back",
     "M  Sound on/off      - and +  Volume",
@@ -66,7 +102,7 @@ static constexpr Uint16 kPanelW = 520, kPanelH = 400;
 static constexpr int kPanelBorder = 3;
 static constexpr Sint16 kTitleY = 52;
 static constexpr int kFirstLineY = 108;
-static constexpr int kLineHeight = 31;
+static constexpr int kLineHeight = 29;
 static constexpr Sint16 kLinesX = 84;
 static constexpr Uint8 kPanelRed = 255, kPanelGreen = 250, kPanelBlue = 230; // a page of paper
 
@@ -78,6 +114,12 @@ static bool failed(const char* text) {
 
 static bool renderLines(TTF_Font* small) {
     bool touch = playedByTouch();
+    // The page's pause button (II) resumes as Esc does.
+    std::string pauseText = touch ? "Tap II to Resume" : setLine(kPauseHintLine);
+    pauseHint = TTF_RenderText_Solid(small, pauseText.c_str(), textColor);
+    if (pauseHint == nullptr) {
+        return failed("the pause's hint");
+    }
     for (const Hint& hint : kHints) {
         const char* text = touch ? hint.touchText : hint.text;
         *hint.handle = TTF_RenderText_Solid(small, text, textColor);
@@ -86,7 +128,8 @@ static bool renderLines(TTF_Font* small) {
         }
     }
     for (int i = 0; i < kControlLineCount; ++i) {
-        controlLines[i] = TTF_RenderText_Solid(small, kControlLines[i], textColor);
+        std::string text = i < kSetControlLines ? setLine(i) : kControlLines[i];
+        controlLines[i] = TTF_RenderText_Solid(small, text.c_str(), textColor);
         if (controlLines[i] == nullptr) {
             return failed(kControlLines[i]);
         }
@@ -106,6 +149,8 @@ bool renderKeyHints() {
 }
 
 void freeKeyHints() {
+    SDL_FreeSurface(pauseHint);
+    pauseHint = nullptr;
     for (const Hint& hint : kHints) {
         SDL_FreeSurface(*hint.handle);
         *hint.handle = nullptr;
@@ -116,6 +161,14 @@ void freeKeyHints() {
     }
     SDL_FreeSurface(controlsTitle);
     controlsTitle = nullptr;
+}
+
+void refreshKeyHints() {
+    if (controlsTitle == nullptr) {
+        return; // never rendered: a test's screens without start-up
+    }
+    freeKeyHints();
+    renderKeyHints();
 }
 
 // A screen drawn before the hints are rendered (a test's, a benchmark's) shows none.
@@ -145,56 +198,22 @@ void drawGameOverHint(bool nameWanted) {
     }
 }
 
-// The keys that keep working under the overlay, and do not close it: the window's own, and the
-// sound's.
-static bool passesUnderOverlay(SDLKey key) {
-    return key == SDLK_F11 || key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS ||
-           key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
-}
-
-// A pause draws its whole picture again once the overlay has gone from over it.
-static void closeControls() {
-    controlsShown = false;
-    keepPauseThroughNewWindow();
-}
-
-static void openControls() {
-    // Nobody reads the keys while flying: the game pauses first, as Esc pauses it.
-    if (gameState == STATE_PLAY) {
-        pausePlay();
+void drawPauseHint() {
+    if (rendered(pauseHint)) {
+        showCentred(pauseHint, kPauseHintY);
     }
-    controlsShown = true;
 }
 
-static bool isF1(const SDL_Event& event) {
-    return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1;
+void drawHighScoresHint() {
+    if (!rendered(highScoresHint)) {
+        return;
+    }
+    applySurface(static_cast<Sint16>(kHintRight - highScoresHint->w),
+                 static_cast<Sint16>(kHintBottom - highScoresHint->h), highScoresHint, nullptr);
 }
 
-bool takeControlsEvent(const SDL_Event& event) {
-    if (!controlsShown) {
-        if (isF1(event) && gameState != STATE_QUIT) {
-            openControls();
-            return true;
-        }
-        return false;
-    }
-    if (event.type == SDL_KEYDOWN && !passesUnderOverlay(event.key.keysym.sym)) {
-        closeControls();
-        return true;
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        // The click that closes the overlay presses nothing under it.
-        leftPressState = kNoPressState;
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            closeControls();
-        }
-        return true;
-    }
-    return false;
-}
-
-void drawControls() {
-    if (!controlsShown || !rendered(controlsTitle)) {
+void drawControlsPanel() {
+    if (!rendered(controlsTitle)) {
         return;
     }
     SDL_Rect border = {kPanelX, kPanelY, kPanelW, kPanelH};

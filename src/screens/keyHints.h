@@ -1,5 +1,5 @@
-// The keys, shown: the hint lines of the menu, the 1P/2P choice and the game-over screen, and the
-// controls overlay that F1 opens on every screen.
+// The keys, shown: the hint lines of the menu, the 1P/2P choice, the pause, the game-over and
+// high-score screens, and the panel of the controls overlay that F1 opens on every screen.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +9,8 @@
 bool renderKeyHints();
 // Releases them at the end of the game.
 void freeKeyHints();
+// Renders them again once the players' keys have changed: the hints name the keys as set.
+void refreshKeyHints();
 
 // The menu's foot, right of the fullscreen hint: F1 for the keys, H for the table.
 void drawMenuKeyHints();
@@ -16,15 +18,10 @@ void drawMenuKeyHints();
 void drawModeChoiceHint();
 // The game-over screen's foot: type a name and press Enter, or only press Enter.
 void drawGameOverHint(bool nameWanted);
+// Under "PAUSE": the keys that resume; the button below is the way to the menu.
+void drawPauseHint();
+// The high-score table's foot: the keys that go back to the menu.
+void drawHighScoresHint();
 
-struct ControlsOverlay {
-    bool controlsShown = false; // the overlay is over the screen; keys and clicks close it
-};
-extern ControlsOverlay controlsOverlay;
-extern bool& controlsShown;
-
-// F1 opens and closes the overlay (pausing a game in play first, as Esc does); while it is shown,
-// a key or a click closes it and does nothing else. True when the event was taken here.
-bool takeControlsEvent(const SDL_Event& event);
-// Over the frame just drawn, while the overlay is shown.
-void drawControls();
+// The overlay's panel over the frame just drawn: the keys, each as set.
+void drawControlsPanel();

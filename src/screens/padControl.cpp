@@ -4,9 +4,11 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "media/assets.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/playerKeys.h"
@@ -14,13 +16,14 @@
 #include "screens/centring.h"
 #include "screens/gameOver.h"
 #include "screens/nameEntryKeys.h"
+#include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "system/clock.h"
 #include "system/restart.h"
 
 static constexpr int kLetterCount = sizeof kPadLetters - 1;
 // A browser shows a pad only once a button on it is pressed: the menu looks for new ones this
-// often. On the desktop SDL 1.2 finds none until its joystick subsystem restarts.
+// often, and on the desktop for a pad more than the system showed at the last look.
 static constexpr Uint32 kNewPadLookMs = 1000;
 static constexpr int kCursorGap = 2;    // between the letters and their underline
 static constexpr int kCursorHeight = 3; // the underline's thickness
@@ -36,6 +39,24 @@ int padPlayer(int pad, int openPads, int players) {
         return 1;
     }
     return pad < kMaxPlayers ? pad : -1;
+}
+
+// A pad a player has chosen flies that player. With no pad chosen the pads go by padPlayer's
+// rule; once one player has chosen, the pads nobody chose fly the player who chose none.
+static int chosenPadPlayer(int place) {
+    int players = std::min(playerCount(), kBoundPlayers);
+    int unchosen = -1;
+    for (int player = 0; player < players; ++player) {
+        if (padChoice[player] == place) {
+            return player;
+        }
+        if (padChoice[player] == kAnyPad && unchosen < 0) {
+            unchosen = player;
+        }
+    }
+    bool noneChosen =
+        players > 0 && padChoice[0] == kAnyPad && (players == 1 || padChoice[1] == kAnyPad);
+    return noneChosen ? padPlayer(place, padsOpened, playerCount()) : unchosen;
 }
 
 static int letterIndex(char c) {
@@ -133,7 +154,7 @@ static SDLKey arrowFor(PadStep step) {
 static HeldKeys heldForPlayer(int slot) {
     HeldKeys held{false, false, false, false};
     for (int i = 0; i < padCount; ++i) {
-        if (padPlayer(i, padCount, playerCount()) == slot) {
+        if (chosenPadPlayer(pads[i].place) == slot) {
             HeldKeys pad = padDirections(pads[i]);
             held = HeldKeys{held.up || pad.up, held.down || pad.down, held.left || pad.left,
                             held.right || pad.right};
@@ -209,12 +230,55 @@ int takePadEvent(const SDL_Event& event, TextInput& field, SDL_Event keys[kMostP
 static GameState& lastState = padControl.lastState;
 static Uint32& lastLook = padControl.lastLook;
 
+static std::string padName(const Pad& pad) {
+    const char* name = pad.device != nullptr ? SDL_JoystickName(pad.index) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+// Each pad open now that was not open before, by name (two of a kind count as two), is named.
+static void noteNewPads(std::vector<std::string> before) {
+    for (int i = 0; i < padCount; ++i) {
+        std::string name = padName(pads[i]);
+        auto known = std::find(before.begin(), before.end(), name);
+        if (known != before.end()) {
+            before.erase(known);
+        } else {
+            notePadFound(name.c_str());
+        }
+    }
+}
+
+static std::vector<std::string> openPadNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < padCount; ++i) {
+        names.push_back(padName(pads[i]));
+    }
+    return names;
+}
+
+// SDL 1.2 sees a pad plugged in only once its joystick subsystem restarts: it restarts when the
+// system shows a pad more; a browser's SDL shows new pads itself.
+static void lookAgain() {
+    std::vector<std::string> before = openPadNames();
+    bool more = morePadsPluggedIn();
+    // A pad pulled out on the menu flies nobody in the next game, and the others take their
+    // places again from the first.
+    if (dropLostPads() || more) {
+        reopenPads();
+    } else {
+        openNewPads();
+    }
+    noteNewPads(before);
+}
+
 static void lookForPads(GameState state) {
     if (state == STATE_MENU && lastState != STATE_MENU) {
+        std::vector<std::string> before = openPadNames();
         reopenPads(); // on the way back to the menu: pads plugged in meanwhile
+        noteNewPads(before);
         lastLook = gameTicks();
     } else if (state == STATE_MENU && gameTicks() - lastLook >= kNewPadLookMs) {
-        openNewPads();
+        lookAgain();
         lastLook = gameTicks();
     }
 }

@@ -15,7 +15,8 @@ inline constexpr char kPadLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
 
 // Which player a pad flies (0 for player 1), or -1 for none: in a one-player game every pad flies
 // the one player; in a two-player game the first pad flies player 1 and the second player 2, but
-// a lone pad flies player 2 while player 1 keeps the arrows.
+// a lone pad flies player 2 while player 1 keeps the arrows. A pad is counted at its place among
+// the pads as they were opened, so one pulled out mid-game changes no other pad's player.
 int padPlayer(int pad, int openPads, int players);
 
 // A name as a pad spells it: the letter under the cursor changes, the cursor moves along.

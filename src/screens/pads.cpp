@@ -1,13 +1,15 @@
 // The gamepads: opening them, their layouts by name, the dead zone, and the joystick events.
 #include "screens/pads.h"
 
+#include <cmath>
 #include <cstring>
-#include <dirent.h>
 
 #include "play/gameState.h"
+#include "system/padDevices.h"
 
 Pad pads[kMostPads] = {};
 int padCount = 0;
+int padsOpened = 0;
 
 static constexpr int kNoDpadButtons = -1;
 // Every pad the Linux drivers give the face buttons in the evdev order: south, east, then the
@@ -17,27 +19,16 @@ static constexpr PadLayout kDefaultLayout = {0, 1, 9, kNoDpadButtons};
 static constexpr PadLayout kStandardLayout = {0, 1, 9, 12};
 static constexpr int kStandardButtons = 16;
 
-struct NamedLayout {
-    const char* namePart; // a piece of the name SDL reports for the pad
-    PadLayout layout;
-};
-
-// The common pads whose Start is not the default's button 9: the Xbox family (and pads that
-// pose as one) have no second pair of shoulder buttons before it.
-static const NamedLayout kNamedLayouts[] = {
-    {"STANDARD GAMEPAD", kStandardLayout}, // Chromium names a pad it maps to the standard layout
-    {"Xbox", {0, 1, 7, kNoDpadButtons}},
-    {"X-Box", {0, 1, 7, kNoDpadButtons}},
-    {"XInput", {0, 1, 7, kNoDpadButtons}},
-};
+// Chromium names a pad it maps to the standard layout so.
+static constexpr const char* kStandardName = "STANDARD GAMEPAD";
 
 PadLayout padLayoutFor(const char* name, int buttons, int hats) {
-    if (name != nullptr) {
-        for (const NamedLayout& named : kNamedLayouts) {
-            if (std::strstr(name, named.namePart) != nullptr) {
-                return named.layout;
-            }
-        }
+    if (name != nullptr && std::strstr(name, kStandardName) != nullptr) {
+        return kStandardLayout;
+    }
+    PadLayout known = kDefaultLayout;
+    if (knownPadLayout(PadSignature{name, buttons, hats}, &known)) {
+        return known;
     }
     if (hats == 0 && buttons >= kStandardButtons) {
         return kStandardLayout;
@@ -50,24 +41,8 @@ PadLayout padLayoutFor(const char* name, int buttons, int hats) {
     return layout;
 }
 
-// How many joystick devices the system shows now, or -1 where it cannot say: SDL 1.2 reports no
-// pad pulled out, but the kernel's joystick nodes go with the pad.
-static int countJoystickNodes() {
-    DIR* dir = opendir("/dev/input");
-    if (dir == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (const dirent* entry = readdir(dir)) {
-        count += std::strncmp(entry->d_name, "js", 2) == 0 ? 1 : 0;
-    }
-    closedir(dir);
-    return count;
-}
-
-static int nodesAtOpening = -1;
-
-// A browser's SDL forgets a pad's buttons once the pad has gone; the classic library keeps them.
+// A pad pulled out is judged by its own device alone, so the other player keeps theirs. A
+// browser's SDL forgets a pad's buttons once the pad has gone; the classic library keeps them.
 static bool deviceStillThere(const Pad& pad) {
     if (pad.device == nullptr) {
         return true;
@@ -75,8 +50,7 @@ static bool deviceStillThere(const Pad& pad) {
     if (!SDL_JoystickOpened(pad.index) || SDL_JoystickNumButtons(pad.device) <= 0) {
         return false;
     }
-    int nodes = nodesAtOpening < 0 ? -1 : countJoystickNodes();
-    return nodes < 0 || nodes >= nodesAtOpening;
+    return padDeviceThere(pad.index);
 }
 
 static PadPresence padPresence = deviceStillThere;
@@ -109,8 +83,9 @@ static bool isOpen(int index) {
 }
 
 static void followNewPad(int index, SDL_Joystick* device, const PadLayout& layout) {
-    pads[padCount] = Pad{index, device, layout, SDL_HAT_CENTERED, {}, {}};
+    pads[padCount] = Pad{index, padsOpened, device, layout, SDL_HAT_CENTERED, 0, 0, {}, {}};
     ++padCount;
+    ++padsOpened;
 }
 
 void addPad(int index, const PadLayout& layout) {
@@ -118,6 +93,9 @@ void addPad(int index, const PadLayout& layout) {
         followNewPad(index, nullptr, layout);
     }
 }
+
+// How many pads the system showed at the last opening or look (-1 where it cannot say).
+static int padsSeen = -1;
 
 void openNewPads() {
     int seen = SDL_NumJoysticks();
@@ -128,13 +106,20 @@ void openNewPads() {
         // A browser counts empty places among its pads: opening one of those gives nothing.
         SDL_Joystick* device = SDL_JoystickOpen(index);
         if (device != nullptr) {
+            markPadDevice(index, SDL_JoystickName(index));
             followNewPad(index, device,
                          padLayoutFor(SDL_JoystickName(index), SDL_JoystickNumButtons(device),
                                       SDL_JoystickNumHats(device)));
         }
     }
-    // Counted only for pads that may go: the menu looks for new pads every second.
-    nodesAtOpening = padCount > 0 ? countJoystickNodes() : -1;
+    padsSeen = padDevicesSeen();
+}
+
+bool morePadsPluggedIn() {
+    int seen = padDevicesSeen();
+    bool more = seen > padsSeen && padsSeen >= 0;
+    padsSeen = seen;
+    return more;
 }
 
 int openPads() {
@@ -149,6 +134,8 @@ void closePads() {
         }
     }
     padCount = 0;
+    padsOpened = 0;
+    forgetPadDevices();
 }
 
 void reopenPads() {
@@ -184,17 +171,29 @@ static int padFor(int which) {
     return -1;
 }
 
+HeldKeys stickDirections(Sint16 x, Sint16 y) {
+    // sin 22.5 degrees: a direction counts once the push leans past the middle between it and
+    // the diagonal.
+    static constexpr double kLeanPastMiddle = 0.38268343236508978;
+    double length = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    if (length <= kStickDeadZone) {
+        return HeldKeys{false, false, false, false};
+    }
+    double lean = length * kLeanPastMiddle;
+    return HeldKeys{y<-lean, y> lean, x<-lean, x> lean};
+}
+
 // The left stick is the first two axes: x, then y growing downwards.
 static void moveStick(const SDL_Event& event, Pad& pad) {
     static constexpr Uint8 kStickX = 0, kStickY = 1;
-    Sint16 value = event.jaxis.value;
     if (event.jaxis.axis == kStickX) {
-        pad.stick.left = value < -kStickDeadZone;
-        pad.stick.right = value > kStickDeadZone;
+        pad.stickX = event.jaxis.value;
     } else if (event.jaxis.axis == kStickY) {
-        pad.stick.up = value < -kStickDeadZone;
-        pad.stick.down = value > kStickDeadZone;
+        pad.stickY = event.jaxis.value;
+    } else {
+        return;
     }
+    pad.stick = stickDirections(pad.stickX, pad.stickY);
 }
 
 static PadButton buttonOf(const Pad& pad, int button) {

@@ -7,12 +7,14 @@
 #include "media/captions.h"
 #include "media/clips.h"
 #include "media/sound.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/playerKeys.h"
 #include "play/playerSlots.h"
 #include "screens/buttonFocus.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "system/window.h"
 
 PauseState pauseState;
@@ -110,9 +112,33 @@ static FocusSet pauseFocus() {
     return FocusSet{{&backButton}, 1, resumePlay};
 }
 
-// Esc resumes; the other keys of the buttons move and press the highlight.
+// A pause is left for the game unless the player has chosen the button: Enter and Space (a pad's
+// south button among them) press BACK TO MAIN MENU only once the keys have moved the highlight
+// onto it, so the key a player reaches for first never throws the game away.
+static bool resumesPlay(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) {
+        return false;
+    }
+    SDLKey key = event.key.keysym.sym;
+    if (key == keyBindings[0].pause) {
+        return true; // player 1's own pause key, as Esc
+    }
+    switch (key) {
+    case SDLK_ESCAPE:
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return !buttonFocus.shown;
+    default:
+        return false;
+    }
+}
+
+// Esc resumes, and so do Enter and Space until the highlight stands on the button; the other keys
+// of the buttons move and press the highlight.
 void handlePauseEvent(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+    if (resumesPlay(event)) {
         resumePlay();
     } else {
         takeFocusEvent(event, pauseFocus());
@@ -180,6 +206,7 @@ void pauseFrame() {
     placeBackButton();
     drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);
+    drawPauseHint();
     backButton.show();
 }
 

@@ -24,10 +24,12 @@ static constexpr int kNoticeBorder = 2;
 static constexpr int kNoticePoints = 20;
 static constexpr Uint8 kPageRed = 255, kPageGreen = 250, kPageBlue = 230;
 
-// "SOUND OFF", "SOUND ON", then "VOLUME 1/5" to "VOLUME 5/5".
+// "SOUND OFF", "SOUND ON", then "VOLUME 1/5" to "VOLUME 5/5", and the answer of a run started
+// without sound.
 static constexpr int kSoundOffNotice = 0;
 static constexpr int kSoundOnNotice = 1;
-static constexpr int kNoticeCount = 2 + kLoudestStep;
+static constexpr int kOffForRunNotice = 2 + kLoudestStep;
+static constexpr int kNoticeCount = kOffForRunNotice + 1;
 static SDL_Surface* notices[kNoticeCount] = {};
 
 // Which notice shows and since when, one record.
@@ -49,6 +51,9 @@ static std::string noticeText(int notice) {
     }
     if (notice == kSoundOnNotice) {
         return "SOUND ON";
+    }
+    if (notice == kOffForRunNotice) {
+        return "NO SOUND THIS RUN (--nosound)";
     }
     return "VOLUME " + std::to_string(notice - kSoundOnNotice) + "/" + std::to_string(kLoudestStep);
 }
@@ -95,9 +100,25 @@ static int levelNotice() {
     return soundLevel.muted ? kSoundOffNotice : kSoundOnNotice + soundLevel.step;
 }
 
+static bool isSoundKey(SDLKey key) {
+    return key == SDLK_m || key == SDLK_MINUS || key == SDLK_KP_MINUS || key == SDLK_PLUS ||
+           key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+}
+
+// A run without a sound device cannot be made to sound: the keys say so and change nothing, so
+// the player's own level is kept for the next run.
+static bool answerRunWithoutSound() {
+    noticeShown = kOffForRunNotice;
+    noticeShownSince = gameTicks();
+    return true;
+}
+
 bool takeSoundKey(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || onNameEntry()) {
         return false;
+    }
+    if (soundOffForRun() && isSoundKey(event.key.keysym.sym)) {
+        return answerRunWithoutSound();
     }
     switch (event.key.keysym.sym) {
     case SDLK_m:
@@ -128,7 +149,7 @@ SoundNotice soundNotice() {
     return SoundNotice{noticeShown, noticeShownSince};
 }
 
-static void drawPage(const SDL_Surface* text, Sint16 x, Sint16 y) {
+void drawNoticePage(const SDL_Surface* text, Sint16 x, Sint16 y) {
     const int edge = kNoticePadding + kNoticeBorder;
     SDL_Rect border = {static_cast<Sint16>(x - edge), static_cast<Sint16>(y - edge),
                        static_cast<Uint16>(text->w + 2 * edge),
@@ -157,6 +178,6 @@ void drawSoundNotice() {
     }
     Sint16 x = centredX(text->w);
     Sint16 y = static_cast<Sint16>(kNoticeMiddleY - text->h / 2);
-    drawPage(text, x, y);
+    drawNoticePage(text, x, y);
     applySurface(x, y, text, nullptr);
 }

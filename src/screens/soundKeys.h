@@ -22,6 +22,8 @@ struct SoundNotice {
     Uint32 since;
 };
 SoundNotice soundNotice();
+// The small page a notice's text at (x, y) stands on, drawn before the text.
+void drawNoticePage(const SDL_Surface* text, Sint16 x, Sint16 y);
 // Back to no notice shown.
 void resetSoundNotice();
 // Releases the notices at the end of the game.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gameSteps.h"
 #include "screenShots.h"
@@ -80,6 +81,57 @@ TEST_F(Keyboard, AWholeGameFromTheMenuToTheExitWithoutTheMouse) {
     Table saved = readTable(dir);
     ASSERT_EQ(saved.size(), kSeededTable.size() + 1) << dir.read("high_score.txt");
     EXPECT_EQ(saved[2].first, kName);
+}
+
+// The Controls screen from the menu: player 1's four directions set to I K J L, each by pressing
+// it; the game then flies player 1 with them, and the settings keep them for the next run.
+TEST_F(Keyboard, PlayerOneFliesWithTheKeysSetOnTheControlsScreen) {
+    ASSERT_TRUE(look.loaded());
+    XGame game(dir.root);
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(reachMenu(game, look, ""));
+    game.key("c");
+    // The rows open on player 1's Up; each is chosen with Enter, set with its key, and left
+    // with Down for the next.
+    for (const char* key : {"i", "k", "j", "l"}) {
+        game.key("Return");
+        game.key(key);
+        game.key("Down");
+    }
+    game.key("Escape");
+    ASSERT_NE(game.waitForScreen([&](SDL_Surface* s) { return isMenu(look, s); }, kScreenTimeoutMs),
+              nullptr)
+        << "Esc did not close the Controls screen";
+    ASSERT_NE(startWithEnter(game), nullptr);
+    const struct {
+        std::vector<std::string> keys;
+        Place there;
+    } flights[] = {{{"l", "i"}, kTopRight}, {{"j", "k"}, kBottomLeft}};
+    for (const auto& flight : flights) {
+        for (const std::string& key : flight.keys) {
+            game.keyDown(key);
+        }
+        Picture shot = game.waitForScreen(
+            [&](SDL_Surface* s) {
+                return characterAt(look, s, 1, flight.there.x, flight.there.y) ||
+                       isOnePlayerGameOver(look, s);
+            },
+            kFlightTimeoutMs);
+        for (const std::string& key : flight.keys) {
+            game.keyUp(key);
+        }
+        ASSERT_NE(shot, nullptr) << "the keys set did not fly player 1 to " << flight.there.x
+                                 << ", " << flight.there.y;
+        if (isOnePlayerGameOver(look, shot.get())) {
+            break; // knocked out by the game's dice on the way: the keys flew it until then
+        }
+    }
+    EXPECT_EQ(game.terminate(), 0);
+    std::string settings = dir.read("settings.txt");
+    for (const char* line :
+         {"player1.up=105\n", "player1.down=107\n", "player1.left=106\n", "player1.right=108\n"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line << " in " << settings;
+    }
 }
 
 // Minimised in the middle of a game, the game waits on the pause screen: back in the window, its

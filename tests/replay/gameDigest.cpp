@@ -23,7 +23,7 @@
 #include "scores/settingsFile.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
-#include "screens/keyHints.h"
+#include "screens/controlsOverlay.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
@@ -356,18 +356,27 @@ const std::vector<NotState>& notState() {
         {"programName", "the program's name as the command line's reader is given it"},
         {"direct sdl2", "the window SDL 2 draws into on sdl12-compat, and SDL 2 itself: the "
                         "machine's; the screen digest shows what they show"},
+        {"sdl2Found sdl2Calls", "SDL 2's joystick calls under sdl12-compat: the machine's"},
         {"noted", "the pictures' opaque runs, noted once as they load: media"},
         {"lateSound", "whether a browser's mixer has opened at the player's first key: on the "
                       "desktop, and on the replay's page, it is open from the start"},
         {"options", "the command line, read once before start-up; the replay gives none"},
+        {"more", "the settings file's hooks for the keys, set once at start-up"},
+        {"keyChoices controlsScreen",
+         "the players' keys and pads as set, and the Controls screen: the replay plays with the "
+         "defaults and never opens that screen"},
+        {"soundDevice",
+         "whether the command line asked for no sound at all: the replay gives none"},
         {"dataFolder", "where the game's files are read from, a setting the tests give: the same "
                        "pictures wherever they lie"},
         {"latePictures", "whether a browser's late picture failed: on the desktop every picture "
                          "loads at start-up"},
-        {"menuHint modeChoiceHint typeNameHint pressEnterHint controlsTitle controlLines notices",
+        {"menuHint modeChoiceHint typeNameHint pressEnterHint pauseHint highScoresHint "
+         "controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
-        {"pads padCount nodesAtOpening padPresence",
-         "the gamepads: the replay plays without one, and its digests stay those of the keyboard"},
+        {"pads padCount padsOpened padsSeen padPresence marks notice padNotice",
+         "the gamepads, their devices and the notice naming one found: the replay plays without "
+         "one, and its digests stay those of the keyboard"},
         {"padControl",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},

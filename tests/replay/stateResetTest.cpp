@@ -30,11 +30,16 @@ const std::set<std::string> kNotReset = {
     "options", // the command line, read before start-up
     "pads",
     "padCount",
-    "nodesAtOpening", // the gamepads, opened at start-up and closed
-    "lateSound",      // a browser's mixer, opened at the first key
-    "noted",          // the pictures' opaque runs, noted as they load
+    "padsOpened",
+    "padsSeen",
+    "marks",     // the gamepads and their devices, opened at start-up and closed
+    "more",      // the settings file's hooks for the keys, given at start-up
+    "lateSound", // a browser's mixer, opened at the first key
+    "noted",     // the pictures' opaque runs, noted as they load
     "direct",
-    "sdl2", // SDL 2 beneath sdl12-compat: the machine's
+    "sdl2",
+    "sdl2Found",
+    "sdl2Calls", // SDL 2 beneath sdl12-compat, and its joystick calls: the machine's
     "run",
     "programName", // the entry point's run and the program's name
     // The clip tables, laid out at start-up from the pictures' sizes: media, as the pictures.

@@ -12,15 +12,19 @@
 #include "media/clips.h"
 #include "media/volume.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "play/runTimer.h"
 #include "scores/highScoreTable.h"
 #include "screens/buttonFocus.h"
+#include "screens/controlsOverlay.h"
+#include "screens/controlsScreen.h"
 #include "screens/keyHints.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
+#include "screens/soundKeys.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -130,7 +134,8 @@ bool soundOff(const MainLoopState&) {
 const Key kEnter = {SDLK_RETURN, '\r'}, kSpace = {SDLK_SPACE, ' '}, kEsc = {SDLK_ESCAPE, 27},
           kUp = {SDLK_UP, 0}, kDown = {SDLK_DOWN, 0}, kRight = {SDLK_RIGHT, 0},
           kTab = {SDLK_TAB, '\t'}, kH = {SDLK_h, 'h'}, kM = {SDLK_m, 'm'},
-          kMinus = {SDLK_MINUS, '-'}, kF1 = {SDLK_F1, 0}, kKeypadEnter = {SDLK_KP_ENTER, '\r'};
+          kMinus = {SDLK_MINUS, '-'}, kF1 = {SDLK_F1, 0}, kKeypadEnter = {SDLK_KP_ENTER, '\r'},
+          kBackspace = {SDLK_BACKSPACE, '\b'}, kC = {SDLK_c, 'c'}, kW = {SDLK_w, 'w'};
 
 const KeyCase kKeyCases[] = {
     {Screen::Menu, {kEnter}, STATE_MENU, "START pressed: the 1P/2P choice", modeChoiceShown},
@@ -160,6 +165,55 @@ const KeyCase kKeyCases[] = {
      STATE_MENU,
      "the controls shown",
      [](const MainLoopState&) { return controlsShown; }},
+    {Screen::Menu,
+     {kC},
+     STATE_MENU,
+     "the Controls screen",
+     [](const MainLoopState&) { return controlsLook.shown && controlsLook.row == kRowPlayer1Up; }},
+    {Screen::Menu,
+     {kC, kEsc, kEnter},
+     STATE_MENU,
+     "Esc closes it, and Enter presses START again",
+     [](const MainLoopState& loop) { return !controlsLook.shown && modeChoiceShown(loop); }},
+    {Screen::Menu,
+     {kF1, kC},
+     STATE_MENU,
+     "the Controls screen from the keys overlay",
+     [](const MainLoopState&) { return controlsLook.shown && !controlsShown; }},
+    {Screen::Menu,
+     {kC, kEnter, kW},
+     STATE_MENU,
+     "W stays player 2's",
+     [](const MainLoopState&) {
+         return keyBindings[0].up == SDLK_UP &&
+                std::string(controlsMessage()).find("other player") != std::string::npos;
+     }},
+    {Screen::Menu,
+     {kC, kEnter, kM},
+     STATE_MENU,
+     "M keeps the sound's work, and mutes nothing",
+     [](const MainLoopState&) { return keyBindings[0].up == SDLK_UP && !soundLevel.muted; }},
+    {Screen::Menu,
+     {kC, kEnter, kEsc},
+     STATE_MENU,
+     "Esc keeps the old key and the screen open",
+     [](const MainLoopState&) { return keyBindings[0].up == SDLK_UP && controlsLook.shown; }},
+    {Screen::Menu,
+     {kC, kUp, kUp, kUp, kUp, kEnter, kEnter, kDown, kEnter, kEnter},
+     STATE_MENU,
+     "player 1 on the second pad; player 2 steps past it back to any",
+     [](const MainLoopState&) { return padChoice[0] == 1 && padChoice[1] == kAnyPad; }},
+    {Screen::Menu,
+     {kC, kM},
+     STATE_MENU,
+     "M mutes on the Controls screen too, when no key is awaited",
+     [](const MainLoopState&) { return soundLevel.muted && controlsLook.shown; }},
+    {Screen::Play, {kC}, STATE_PLAY, "C is no key in play", nullptr},
+    {Screen::Play,
+     {kF1, kC},
+     STATE_PAUSE,
+     "the Controls screen over the pause",
+     [](const MainLoopState&) { return controlsLook.shown; }},
     {Screen::Menu,
      {kF1, kEnter},
      STATE_MENU,
@@ -199,8 +253,16 @@ const KeyCase kKeyCases[] = {
     {Screen::Play, {kEnter}, STATE_PLAY, "flying on", nullptr},
     {Screen::Play, {kH}, STATE_PLAY, "flying on", nullptr},
     {Screen::Pause, {kEsc}, STATE_PLAY, "resumed", nullptr},
-    {Screen::Pause, {kEnter}, STATE_MENU, "BACK TO MAIN MENU pressed", startExitShown},
-    {Screen::Pause, {kSpace}, STATE_MENU, "BACK TO MAIN MENU pressed", startExitShown},
+    {Screen::Pause, {kEnter}, STATE_PLAY, "resumed: no button chosen yet", nullptr},
+    {Screen::Pause, {kSpace}, STATE_PLAY, "resumed: no button chosen yet", nullptr},
+    {Screen::Pause, {kKeypadEnter}, STATE_PLAY, "resumed: no button chosen yet", nullptr},
+    {Screen::Pause,
+     {kDown, kEnter},
+     STATE_MENU,
+     "BACK TO MAIN MENU chosen, then pressed",
+     startExitShown},
+    {Screen::Pause, {kTab, kSpace}, STATE_MENU, "BACK TO MAIN MENU chosen, then pressed", nullptr},
+    {Screen::Pause, {kDown, kEsc}, STATE_PLAY, "Esc resumes with the button chosen", nullptr},
     {Screen::Pause,
      {kDown},
      STATE_PAUSE,
@@ -217,7 +279,10 @@ const KeyCase kKeyCases[] = {
      "a step quieter",
      [](const MainLoopState&) { return soundLevel.step == kLoudestStep - 1; }},
     {Screen::HighScores, {kEnter}, STATE_MENU, "back to START and EXIT", startExitShown},
-    {Screen::HighScores, {kEsc}, STATE_HIGH_SCORES, "only Enter or a click goes back", nullptr},
+    {Screen::HighScores, {kEsc}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kBackspace}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kSpace}, STATE_MENU, "back to START and EXIT", startExitShown},
+    {Screen::HighScores, {kH, kDown}, STATE_HIGH_SCORES, "other keys change nothing", nullptr},
     {Screen::HighScores, {kM}, STATE_HIGH_SCORES, "the sound off", soundOff},
     {Screen::NameEntry,
      {kM, kMinus},
@@ -364,37 +429,105 @@ TEST_F(GameKeys, LosingTheKeyboardOrBeingMinimisedPausesPlayAndNoOtherScreen) {
     }
 }
 
-// The keys held when Esc resumes steer at once; those let go during the pause do not.
+// The keys held when Esc resumes steer at once; those let go during the pause do not. Esc's own
+// release, before or after the resume, lets go of no player's key.
 TEST_F(GameKeys, HeldKeysFlyOnAfterThePause) {
+    // How long Esc is held: released in the pause, or once play has resumed.
+    for (bool releasedInPlay : {false, true}) {
+        SCOPED_TRACE(releasedInPlay ? "Esc released in play" : "Esc released in the pause");
+        TearDown();
+        SetUp();
+        passes(1);
+        press(kEnter);
+        press(kRight);
+        press(kEnter); // a two-player game
+        ASSERT_EQ(playerCount(), 2);
+        pushKey(SDL_KEYDOWN, SDLK_UP);
+        pushKey(SDL_KEYDOWN, SDLK_d);
+        passes(1);
+        ASSERT_EQ(player1.yVel, -15);
+        ASSERT_EQ(player2.xVel, 15);
+        press(kEsc);
+        ASSERT_EQ(gameState, STATE_PAUSE);
+        EXPECT_EQ(player1.yVel, 0) << "every key is let go when the game pauses";
+        // Pushed events do not reach SDL's key state: the test holds the keys there itself.
+        // Player 1 now holds Right instead of Up; player 2 still holds D and has added W.
+        Uint8* held = SDL_GetKeyState(nullptr);
+        held[SDLK_RIGHT] = 1;
+        held[SDLK_d] = 1;
+        held[SDLK_w] = 1;
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+        if (!releasedInPlay) {
+            passes(1);
+        }
+        pushKey(SDL_KEYUP, SDLK_ESCAPE, 27);
+        passes(2);
+        held[SDLK_RIGHT] = 0;
+        held[SDLK_d] = 0;
+        held[SDLK_w] = 0;
+        ASSERT_EQ(gameState, STATE_PLAY);
+        EXPECT_EQ(player1.xVel, 15);
+        EXPECT_EQ(player1.yVel, 0);
+        EXPECT_EQ(player2.xVel, 15);
+        EXPECT_EQ(player2.yVel, -15);
+        pushKey(SDL_KEYUP, SDLK_RIGHT);
+        passes(1);
+        EXPECT_EQ(player1.xVel, 0) << "a key's release lets go of that key";
+        EXPECT_EQ(player2.xVel, 15);
+    }
+}
+
+// Keys set on the Controls screen fly at once and are kept; the old ones fly no more, the hints
+// name the new ones, and the defaults come back in one row.
+TEST_F(GameKeys, KeysSetOnTheControlsScreenFlyAndAreKept) {
     passes(1);
+    press(kC);
+    press(kEnter); // player 1's Up
+    press({SDLK_i, 'i'});
+    EXPECT_EQ(keyBindings[0].up, SDLK_i);
+    press(kDown); // player 1's Down, then the pause key
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    ASSERT_EQ(controlsLook.row, kRowPause);
     press(kEnter);
-    press(kRight);
-    press(kEnter); // a two-player game
-    ASSERT_EQ(playerCount(), 2);
-    pushKey(SDL_KEYDOWN, SDLK_UP);
-    pushKey(SDL_KEYDOWN, SDLK_d);
-    passes(1);
-    ASSERT_EQ(player1.yVel, -15);
-    ASSERT_EQ(player2.xVel, 15);
+    press({SDLK_p, 'p'});
     press(kEsc);
-    ASSERT_EQ(gameState, STATE_PAUSE);
-    EXPECT_EQ(player1.yVel, 0) << "every key is let go when the game pauses";
-    // Pushed events do not reach SDL's key state: the test holds the keys there itself. Player 1
-    // now holds Right instead of Up; player 2 still holds D and has added W.
-    Uint8* held = SDL_GetKeyState(nullptr);
-    held[SDLK_RIGHT] = 1;
-    held[SDLK_d] = 1;
-    held[SDLK_w] = 1;
-    pushKey(SDL_KEYDOWN, SDLK_ESCAPE, 27);
-    passes(1);
-    held[SDLK_RIGHT] = 0;
-    held[SDLK_d] = 0;
-    held[SDLK_w] = 0;
+    ASSERT_FALSE(controlsLook.shown);
+    std::string kept = dir.read("settings.txt");
+    EXPECT_NE(kept.find("player1.up=105\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("player1.pause=112\n"), std::string::npos) << kept;
+
+    press(kEnter);
+    press(kEnter); // a one-player game
     ASSERT_EQ(gameState, STATE_PLAY);
-    EXPECT_EQ(player1.xVel, 15);
-    EXPECT_EQ(player1.yVel, 0);
-    EXPECT_EQ(player2.xVel, 15);
-    EXPECT_EQ(player2.yVel, -15);
+    pushKey(SDL_KEYDOWN, SDLK_i);
+    passes(1);
+    EXPECT_EQ(player1.yVel, -15) << "I flies up";
+    pushKey(SDL_KEYUP, SDLK_i);
+    pushKey(SDL_KEYDOWN, SDLK_UP);
+    passes(1);
+    EXPECT_EQ(player1.yVel, 0) << "Up no longer does";
+    pushKey(SDL_KEYUP, SDLK_UP);
+    press({SDLK_p, 'p'});
+    EXPECT_EQ(gameState, STATE_PAUSE) << "P pauses";
+    press({SDLK_p, 'p'});
+    EXPECT_EQ(gameState, STATE_PLAY) << "and resumes";
+    press(kEsc);
+    EXPECT_EQ(gameState, STATE_PAUSE) << "Esc still pauses";
+
+    // Back on the menu, the defaults in one row: the last but one.
+    press(kDown);
+    press(kEnter);
+    ASSERT_EQ(gameState, STATE_MENU);
+    press(kC);
+    press(kUp);
+    press(kUp);
+    ASSERT_EQ(controlsLook.row, kRowDefaults);
+    press(kEnter);
+    EXPECT_EQ(keyBindings[0].up, SDLK_UP);
+    EXPECT_EQ(keyBindings[0].pause, SDLK_ESCAPE);
+    EXPECT_EQ(dir.read("settings.txt"), "muted=0\nvolume=5\n") << "the defaults need no lines";
 }
 
 TEST_F(GameKeys, ThePointerIsHiddenInPlayAndShownOnEveryOtherScreen) {
@@ -415,6 +548,27 @@ TEST_F(GameKeys, ThePointerIsHiddenInPlayAndShownOnEveryOtherScreen) {
 }
 
 // M, - and + change what the mixer plays at, and the change shows for a moment.
+// A run started with --nosound has no sound to turn on: the sound keys say so, and keep the
+// player's own level for the next run.
+TEST_F(GameKeys, WithoutSoundTheSoundKeysSaySoAndChangeNothing) {
+    options.noSound = true;
+    TearDown();
+    SetUp();
+    options.noSound = false;
+    passes(1);
+    for (Key key : {kM, kMinus, Key{SDLK_KP_PLUS, 0}}) {
+        press(key);
+        EXPECT_FALSE(soundLevel.muted);
+        EXPECT_EQ(soundLevel.step, kLoudestStep);
+        EXPECT_EQ(soundNotice().shown, 2 + kLoudestStep) << "the notice after the volume's";
+    }
+    EXPECT_EQ(dir.read("settings.txt"), "") << "nothing to keep";
+    TearDown();
+    SetUp();
+    press(kM);
+    EXPECT_TRUE(soundLevel.muted) << "the next run's M mutes again";
+}
+
 TEST_F(GameKeys, MuteAndTheVolumeStepsReachTheMixerAndShowBriefly) {
     passes(1);
     press(kMinus);

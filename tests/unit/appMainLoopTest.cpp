@@ -207,8 +207,8 @@ TEST_F(MainLoop, F11DuringAPauseShowsThePictureOfBeforeTheSwitch) {
         ASSERT_TRUE(loop.display.videoOk);
         ASSERT_EQ(gameState, STATE_PAUSE);
         std::vector<Uint32> after = testing_support::screenPixels();
-        // The first frame of a pause adds its caption and button to the play scene.
-        EXPECT_LT(pixelsApart(before, after), kScreenPixels / 100);
+        // The first frame of a pause adds its caption, its hint and button to the play scene.
+        EXPECT_LT(pixelsApart(before, after), kScreenPixels / 50);
         if (c.pausedPasses > kPauseFadeFrames) {
             EXPECT_TRUE(after == before) << "the ended fade comes back pixel for pixel";
         }

@@ -194,8 +194,8 @@ TEST_F(PlayPlayerTest, EscTogglesPauseEvenWhenItsSoundCannotPlay) {
     press(0, SDLK_ESCAPE);
     EXPECT_EQ(gameState, STATE_PLAY);
     press(0, SDLK_DOWN);
-    release(0, SDLK_ESCAPE); // a release alone stops the character, no toggle
-    EXPECT_EQ(player1.yVel, 0);
+    release(0, SDLK_ESCAPE); // a release alone neither toggles nor lets go of Down
+    EXPECT_EQ(player1.yVel, 15);
     EXPECT_EQ(gameState, STATE_PLAY);
 }
 

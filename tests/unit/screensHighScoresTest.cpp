@@ -107,7 +107,7 @@ TEST_F(ScreensHighScoresTest, NamesStartAtColumn70AndScoresEndAtColumn570) {
     }
 }
 
-TEST_F(ScreensHighScoresTest, OnlyEnterOrALeftPressLeadsBackToTheMenu) {
+TEST_F(ScreensHighScoresTest, TheGoOnAndGoBackKeysOrALeftPressLeadBackToTheMenu) {
     struct Case {
         const char* what;
         bool key;
@@ -119,7 +119,12 @@ TEST_F(ScreensHighScoresTest, OnlyEnterOrALeftPressLeadsBackToTheMenu) {
         {"Enter", true, SDL_KEYDOWN, SDLK_RETURN, true},
         {"left press", false, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, true},
         {"Enter released", true, SDL_KEYUP, SDLK_RETURN, false},
-        {"another key", true, SDL_KEYDOWN, SDLK_SPACE, false},
+        {"keypad Enter", true, SDL_KEYDOWN, SDLK_KP_ENTER, true},
+        {"Esc", true, SDL_KEYDOWN, SDLK_ESCAPE, true},
+        {"Backspace", true, SDL_KEYDOWN, SDLK_BACKSPACE, true},
+        {"Space", true, SDL_KEYDOWN, SDLK_SPACE, true},
+        {"Esc released", true, SDL_KEYUP, SDLK_ESCAPE, false},
+        {"another key", true, SDL_KEYDOWN, SDLK_h, false},
         {"right press", false, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, false},
         {"left release", false, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, false},
         {"motion", false, SDL_MOUSEMOTION, 0, false},

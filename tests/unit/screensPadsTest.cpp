@@ -7,12 +7,14 @@
 
 #include "app/mainLoop.h"
 #include "play/gameState.h"
+#include "play/keyBindings.h"
 #include "play/newGame.h"
 #include "play/player.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/padControl.h"
+#include "screens/padNotice.h"
 #include "screens/pads.h"
 #include "system/clock.h"
 #include "testSupport.h"
@@ -92,9 +94,26 @@ TEST(PadLayouts, ComeFromTheNameTableOrTheBrowsersStandardOrTheDefault) {
         int hats;
         PadLayout layout;
     };
+    // Under SDL 2's HIDAPI drivers (sdl12-compat): A B X Y, Back, Guide, Start, ..., the d-pad.
+    constexpr PadLayout kHidapiPad = {0, 1, 6, 11};
     const Case cases[] = {
         {"Microsoft X-Box 360 pad", 11, 1, kXboxPad},
+        {"Xbox 360 Controller", 11, 1, kXboxPad}, // SDL 2's name for the same pad
+        {"Microsoft X-Box One pad", 11, 1, kXboxPad},
+        {"Xbox One Controller", 16, 0, kHidapiPad},
         {"Xbox Wireless Controller", 11, 1, kXboxPad},
+        {"Xbox Wireless Controller", 16, 1, {0, 1, 11, -1}}, // over Bluetooth, with gaps
+        {"PS4 Controller", 16, 0, kHidapiPad},
+        {"PS4 Controller", 13, 1, kHatPad},
+        {"Sony Computer Entertainment Wireless Controller", 14, 1, {1, 2, 9, -1}},
+        {"Sony Interactive Entertainment DualSense Wireless Controller", 13, 1, kHatPad},
+        {"PS5 Controller", 17, 0, kHidapiPad},
+        {"Nintendo Switch Pro Controller", 14, 1, {0, 1, 10, -1}},
+        {"Nintendo Switch Pro Controller", 16, 0, {1, 0, 6, 11}},
+        {"8BitDo SN30 Pro+", 16, 1, {1, 0, 11, -1}},
+        {"8Bitdo SF30 Pro", 15, 1, {1, 0, 11, -1}},
+        {"8BitDo SN30 Pro+ (X-input)", 11, 1, kHatPad}, // a count of buttons the table lacks
+        {"Logitech Gamepad F310", 11, 1, kXboxPad},
         {"Sony Interactive Entertainment Wireless Controller", 13, 1, kHatPad},
         {"Xbox 360 Controller (XInput STANDARD GAMEPAD)", 17, 0, kBrowserPad},
         {"054c-09cc-Wireless Controller", 17, 0, kBrowserPad}, // a standard pad Firefox names
@@ -109,6 +128,35 @@ TEST(PadLayouts, ComeFromTheNameTableOrTheBrowsersStandardOrTheDefault) {
         EXPECT_EQ(got.east, c.layout.east);
         EXPECT_EQ(got.start, c.layout.start);
         EXPECT_EQ(got.dpadFirst, c.layout.dpadFirst);
+    }
+}
+
+// The dead zone is round and the eight directions equally wide, wherever the stick stands.
+TEST(PadStick, ARoundDeadZoneAndEightEqualDirections) {
+    struct Case {
+        const char* what;
+        Sint16 x, y;
+        HeldKeys held; // up, down, left, right
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, {false, false, false, false}},
+        {"on the zone's edge", 0, kStickDeadZone, {false, false, false, false}},
+        {"just past it", kStickDeadZone + 1, 0, {false, false, false, true}},
+        {"a small diagonal, past the edge only together", 6000, 6000, {false, true, false, true}},
+        {"a small diagonal inside the zone", 5600, -5600, {false, false, false, false}},
+        {"full tilt 20 degrees right of up", 11207, -30791, {true, false, false, false}},
+        {"full tilt 20 degrees left of up", -11207, -30791, {true, false, false, false}},
+        {"full tilt 30 degrees right of up", 16384, -28378, {true, false, false, true}},
+        {"the corner", -32768, 32767, {false, true, true, false}},
+        {"full tilt left", -32768, 0, {false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldKeys got = stickDirections(c.x, c.y);
+        EXPECT_EQ(got.up, c.held.up);
+        EXPECT_EQ(got.down, c.held.down);
+        EXPECT_EQ(got.left, c.held.left);
+        EXPECT_EQ(got.right, c.held.right);
     }
 }
 
@@ -281,6 +329,41 @@ TEST_F(Pads, DirectionsFlyAsTheKeysDoPastTheDeadZone) {
     }
 }
 
+// A pad chosen on the Controls screen flies its player; the pads nobody chose fly the player who
+// chose none.
+TEST_F(Pads, APadChosenFliesItsPlayer) {
+    struct Case {
+        const char* what;
+        int players;
+        int choice1, choice2;
+        int x1, x2; // velocities in steps of 15, with pad 1 held right and pad 2 left
+    };
+    const Case cases[] = {
+        {"no choice: the first pad player 1", 2, kAnyPad, kAnyPad, 1, -1},
+        {"player 1 on the second pad", 2, 1, kAnyPad, -1, 1},
+        {"both chose, the other way round", 2, 1, 0, -1, 1},
+        {"both on the second pad: the first flies nobody", 2, 1, 1, -1, 0},
+        {"one player on the second pad", 1, 1, kAnyPad, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closePads();
+        releaseKeys(player1);
+        releaseKeys(player2);
+        padChoice[0] = c.choice1;
+        padChoice[1] = c.choice2;
+        play(c.players, {kHatPad, kHatPad});
+        pushHat(0, SDL_HAT_RIGHT);
+        pushHat(1, SDL_HAT_LEFT);
+        pass();
+        EXPECT_EQ(player1.xVel, 15 * c.x1);
+        EXPECT_EQ(player2.xVel, 15 * c.x2);
+        clearGameMode();
+        gameState = STATE_MENU;
+    }
+    resetBindings();
+}
+
 TEST_F(Pads, TheKeyboardFliesBesideThePad) {
     play(1, {kHatPad});
     pushKey(SDL_KEYDOWN, SDLK_UP);
@@ -309,6 +392,16 @@ TEST_F(Pads, StartPausesAndResumesAndWhatThePadHoldsFliesOn) {
         pass();
         EXPECT_EQ(gameState, STATE_PLAY);
         EXPECT_EQ(player1.xVel, 15) << "the hat held through the pause flies on";
+        // Esc tapped on the keyboard round a pause lets go of nothing the pad holds.
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        pushKey(SDL_KEYUP, SDLK_ESCAPE);
+        pass();
+        pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        pass();
+        pushKey(SDL_KEYUP, SDLK_ESCAPE);
+        pass();
+        EXPECT_EQ(gameState, STATE_PLAY);
+        EXPECT_EQ(player1.xVel, 15) << "Esc's release lets go of no direction of the pad's";
         clearGameMode();
         gameState = STATE_MENU;
     }
@@ -329,6 +422,52 @@ TEST_F(Pads, APadPulledOutMidGamePausesInsteadOfHoldingItsDirection) {
     pass();
     pass();
     EXPECT_EQ(gameState, STATE_PLAY) << "the game resumes and is not paused again";
+}
+
+bool secondPadGone(const Pad& pad) {
+    return pad.index != 1;
+}
+
+// Each pad is judged on its own: the one pulled out pauses the game and goes, the other keeps its
+// player, its Start and what it holds.
+TEST_F(Pads, OnePadPulledOutLeavesTheOtherItsPlayer) {
+    play(2, {kHatPad, kXboxPad});
+    pushHat(0, SDL_HAT_RIGHT);
+    pushHat(1, SDL_HAT_UP);
+    pass();
+    ASSERT_EQ(player1.xVel, 15);
+    ASSERT_EQ(player2.yVel, -15);
+    setPadPresence(secondPadGone);
+    pass();
+    EXPECT_EQ(gameState, STATE_PAUSE);
+    ASSERT_EQ(padCount, 1);
+    EXPECT_EQ(pads[0].index, 0) << "the first pad stays";
+    pressButton(0, kHatPad.start);
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY) << "its Start resumes";
+    EXPECT_EQ(player1.xVel, 15) << "and it flies player 1 still, not player 2";
+    EXPECT_EQ(player2.yVel, 0);
+    pushHat(0, SDL_HAT_DOWN);
+    pass();
+    EXPECT_EQ(player1.yVel, 15);
+    EXPECT_EQ(player2.yVel, 0);
+}
+
+// A pad found is named for a moment over the menu; a name of any length stays one short line.
+TEST_F(Pads, APadFoundIsNamedForAMoment) {
+    pass();
+    std::vector<Uint32> without = testing_support::screenPixels();
+    notePadFound("Xbox 360 Controller");
+    EXPECT_STREQ(padNoticeText(), "PAD FOUND: Xbox 360 Controller");
+    pass();
+    EXPECT_NE(testing_support::screenPixels(), without) << "the notice is drawn";
+    ManualClock::advance(kPadNoticeMs);
+    pass();
+    EXPECT_STREQ(padNoticeText(), "");
+    notePadFound(std::string(200, 'x').c_str());
+    EXPECT_EQ(std::string(padNoticeText()), "PAD FOUND: " + std::string(40, 'x') + "...");
+    notePadFound(nullptr);
+    EXPECT_STREQ(padNoticeText(), "PAD FOUND: a gamepad");
 }
 
 TEST_F(Pads, SouthConfirmsAndTheDirectionsSpellTheName) {
@@ -419,6 +558,16 @@ TEST_F(Pads, MenusArePlayedWithTheHighlightSouthPressesAndEastGoesBack) {
     pushButton(0, kHatPad.east, true); // back to the game, as Esc
     pass();
     EXPECT_EQ(gameState, STATE_PLAY);
+    pressButton(0, kHatPad.start);
+    pressButton(0, kHatPad.south); // back to the game too: the button is not chosen yet
+    pass();
+    EXPECT_EQ(gameState, STATE_PLAY);
+    pressButton(0, kHatPad.start);
+    pushHat(0, SDL_HAT_DOWN); // the highlight onto BACK TO MAIN MENU
+    pushHat(0, SDL_HAT_CENTERED);
+    pressButton(0, kHatPad.south);
+    pass();
+    EXPECT_EQ(gameState, STATE_MENU) << "chosen, then pressed";
 }
 
 TEST_F(Pads, TheMenuLooksForPadsAgainOnTheWayBack) {

@@ -149,6 +149,18 @@ TEST_F(ScreensPauseTest, EscResumesPlayWithoutASound) {
     EXPECT_EQ(soundsPlaying(), 0);
 }
 
+// Only the keys choose the button for Enter: the pointer resting on it leaves Enter resuming.
+TEST_F(ScreensPauseTest, EnterResumesWithThePointerOnTheButton) {
+    pauseFrame();
+    mouse(SDL_MOUSEMOTION, kOnButtonX, kOnButtonY);
+    pauseFrame();
+    ASSERT_TRUE(highlighted()) << "the pointer's highlight";
+    setKeyEvent(SDL_KEYDOWN, SDLK_RETURN, '\r');
+    notePointerEvent(event);
+    handlePauseEvent(event);
+    EXPECT_EQ(gameState, STATE_PLAY);
+}
+
 TEST_F(ScreensPauseTest, TheBackButtonAbandonsTheGameInTheEventHandling) {
     pauseFrame();
     mouse(SDL_MOUSEBUTTONDOWN, kOnButtonX, kOnButtonY);
