@@ -30,7 +30,6 @@ static constexpr Sint16 kLabelX = 110;
 static constexpr Sint16 kValueX = 360;
 static constexpr Sint16 kMarkX = 88;
 static constexpr Sint16 kMessageY = 420;
-static constexpr Uint8 kPageRed = 255, kPageGreen = 250, kPageBlue = 230; // the overlay's paper
 
 struct KeyRow {
     int player;
@@ -242,7 +241,7 @@ static void drawPage() {
                      static_cast<Sint16>(kPageY + kPageBorder),
                      static_cast<Uint16>(kPageW - 2 * kPageBorder),
                      static_cast<Uint16>(kPageH - 2 * kPageBorder)};
-    SDL_FillRect(screen, &page, SDL_MapRGB(screen->format, kPageRed, kPageGreen, kPageBlue));
+    SDL_FillRect(screen, &page, paperColour());
 }
 
 // Drawn only while open, so its texts are rendered as it draws them: they change with each key.

@@ -104,7 +104,7 @@ static constexpr Sint16 kTitleY = 52;
 static constexpr int kFirstLineY = 108;
 static constexpr int kLineHeight = 29;
 static constexpr Sint16 kLinesX = 84;
-static constexpr Uint8 kPanelRed = 255, kPanelGreen = 250, kPanelBlue = 230; // a page of paper
+static constexpr Uint8 kPaperRed = 255, kPaperGreen = 250, kPaperBlue = 230;
 
 static bool failed(const char* text) {
     std::string reason = TTF_GetError();
@@ -212,6 +212,10 @@ void drawHighScoresHint() {
                  static_cast<Sint16>(kHintBottom - highScoresHint->h), highScoresHint, nullptr);
 }
 
+Uint32 paperColour() {
+    return SDL_MapRGB(screen->format, kPaperRed, kPaperGreen, kPaperBlue);
+}
+
 void drawControlsPanel() {
     if (!rendered(controlsTitle)) {
         return;
@@ -222,7 +226,7 @@ void drawControlsPanel() {
                      static_cast<Sint16>(kPanelY + kPanelBorder),
                      static_cast<Uint16>(kPanelW - 2 * kPanelBorder),
                      static_cast<Uint16>(kPanelH - 2 * kPanelBorder)};
-    SDL_FillRect(screen, &page, SDL_MapRGB(screen->format, kPanelRed, kPanelGreen, kPanelBlue));
+    SDL_FillRect(screen, &page, paperColour());
     showCentred(controlsTitle, kTitleY);
     for (int i = 0; i < kControlLineCount; ++i) {
         applySurface(kLinesX, static_cast<Sint16>(kFirstLineY + kLineHeight * i), controlLines[i],

@@ -25,3 +25,6 @@ void drawHighScoresHint();
 
 // The overlay's panel over the frame just drawn: the keys, each as set.
 void drawControlsPanel();
+// The paper every page over the game is drawn on: the keys overlay, the Controls screen and the
+// menu's notes, one colour.
+Uint32 paperColour();

@@ -5,6 +5,7 @@
 
 #include "media/assets.h"
 #include "screens/centring.h"
+#include "screens/keyHints.h"
 #include "system/clock.h"
 #include "system/dataFolder.h"
 #include "system/restart.h"
@@ -16,7 +17,6 @@ static constexpr Uint32 kUntilEnded = 0;
 static constexpr Sint16 kStripY = 414;
 static constexpr Uint16 kStripH = 30;
 static constexpr int kStripMargin = 10;
-static constexpr Uint8 kPaperRed = 255, kPaperGreen = 250, kPaperBlue = 230; // the overlay's paper
 
 struct NoteText {
     MenuNote note;
@@ -94,7 +94,7 @@ void drawMenuNote() {
     }
     Uint16 width = static_cast<Uint16>(line->w + 2 * kStripMargin);
     SDL_Rect strip = {centredX(width), kStripY, width, kStripH};
-    SDL_FillRect(screen, &strip, SDL_MapRGB(screen->format, kPaperRed, kPaperGreen, kPaperBlue));
+    SDL_FillRect(screen, &strip, paperColour());
     applySurface(centredX(line->w), static_cast<Sint16>(kStripY + (kStripH - line->h) / 2), line,
                  nullptr);
 }
