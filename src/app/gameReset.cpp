@@ -17,6 +17,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "scores/settingsFile.h"
+#include "scores/tableReplays.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -51,6 +52,7 @@ static void resetMediaAndScores() {
     restart(unsavedScores);
     restart(highScoreFileState);
     restart(settingsFileState);
+    restart(tableReplaysState);
 }
 
 static void resetScreens() {

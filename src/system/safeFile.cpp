@@ -894,3 +894,153 @@ void unlockFile(FileLock* lock) {
         lock->fd = -1;
     }
 }
+
+std::string ownFolder(const std::string& path, bool create, std::string* why) {
+    std::string folder = followOwnLinks(path, why);
+    if (folder.empty()) {
+        return "";
+    }
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 && errno == ENOENT && create) {
+        // The player's umask, and a shared folder's group, as any new file of the game gets.
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            *why = "cannot make it: " + errnoText();
+            return "";
+        }
+    }
+    if (lstat(folder.c_str(), &info) != 0) {
+        *why = errnoText();
+        return "";
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = S_ISLNK(info.st_mode) ? "it is a symbolic link" : "it is not a folder";
+        return "";
+    }
+    return folder;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file of the player's own that no one else may change: what another user put there, or may
+// still change, never stands for it.
+static bool ownAndUnshared(const struct stat& file, const std::string& path) {
+    uid_t player = geteuid();
+    if (!S_ISREG(file.st_mode) || (file.st_uid != player && file.st_uid != 0)) {
+        return false;
+    }
+    if ((file.st_mode & S_IWOTH) != 0) {
+        return false;
+    }
+    struct stat folder;
+    bool sharedGroup = stat(directoryName(path).c_str(), &folder) == 0 &&
+                       (folder.st_mode & S_ISGID) != 0 && folder.st_gid == file.st_gid;
+    return (file.st_mode & S_IWGRP) == 0 || sharedGroup;
+}
+
+bool isOwnFile(const std::string& path, std::size_t limit) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && ownAndUnshared(info, path) &&
+           static_cast<std::size_t>(info.st_size) <= limit;
+}
+
+FileContents readOwnFile(const std::string& path, std::size_t limit) {
+    FileContents contents{FileContents::kRefused, "", false, ""};
+    int fd;
+    bool missing = false;
+    struct stat opened;
+    contents.why = openRegular(path, O_RDONLY, &fd, &missing, &opened);
+    if (fd < 0) {
+        contents.status = missing ? FileContents::kMissing : FileContents::kRefused;
+        return contents;
+    }
+    if (!ownAndUnshared(opened, path) || static_cast<std::size_t>(opened.st_size) > limit) {
+        close(fd);
+        contents.why = "it is not the player's own, or larger than " + std::to_string(limit);
+        return contents;
+    }
+    contents.status = FileContents::kRead;
+    while (contents.bytes.size() <= limit &&
+           readChunk(fd, limit + 1 - contents.bytes.size(), contents.bytes, contents.why)) {
+    }
+    close(fd);
+    contents.complete = contents.why.empty() && contents.bytes.size() <= limit;
+    if (!contents.complete) {
+        contents.status = FileContents::kRefused;
+        contents.why = contents.why.empty() ? "it grew while it was read" : contents.why;
+    }
+    return contents;
+}
+
+// The player's umask, and a shared folder's group: nothing of whatever stood at the name.
+static std::string ownNewFile(int fd, const std::string& path) {
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, kNewFileMode & ~mask) != 0) {
+        return errnoText();
+    }
+    return shareWithDirectoryGroup(fd, path);
+}
+
+std::string writeOwnFile(const std::string& path, const std::string& bytes) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return notRegular(info);
+    }
+    return replaceThrough(
+        path, [&](int fd) { return ownNewFile(fd, path); },
+        [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+}
+
+std::string renameRegularFile(const std::string& from, const std::string& to) {
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0) {
+        return errnoText();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return notRegular(info);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return errnoText();
+    }
+    syncDirectoryOf(to);
+    keepWrittenFiles();
+    return "";
+}
+
+std::string removeRegularFile(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? "" : errnoText();
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        return notRegular(info);
+    }
+    if (unlink(path.c_str()) != 0) {
+        return errnoText();
+    }
+    keepWrittenFiles();
+    return "";
+}
+
+long long secondsSinceChanged(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(std::time(nullptr) - info.st_mtime);
+}

@@ -77,6 +77,33 @@ void removeBackup(const std::string& name);
 void sweepLeftovers(const std::string& path);
 constexpr long kLeftoverAgeSeconds = 10 * 60;
 
+// Files of the player's own in a folder beside the table (the recordings of its rows), which no
+// one else's file may stand in for.
+
+// The folder at path, its symbolic links followed where followOwnLinks would follow them, made
+// (with the player's umask) if missing; empty, and why says, when it is anything but a folder.
+std::string ownFolder(const std::string& path, bool create, std::string* why);
+// The names in a folder, "." and ".." left out; none when it cannot be listed.
+std::vector<std::string> folderNames(const std::string& folder);
+// Whether a regular file of this player's own (or root's) stands at path, no larger than limit,
+// that nobody else may write: not the group, but where the folder's group is shared (setgid) and
+// the file has it, nor everyone. A link, a FIFO, a device is never one, and is never opened.
+bool isOwnFile(const std::string& path, std::size_t limit);
+// Reads such a file whole; anything else at path is refused without being read.
+FileContents readOwnFile(const std::string& path, std::size_t limit);
+// A new file of the player's own with bytes, made whole beside path and renamed over whatever
+// regular file, link, FIFO or device stands there (nothing there is opened or followed; a
+// directory is refused).
+std::string writeOwnFile(const std::string& path, const std::string& bytes);
+// Gives a regular file at from the name to (whatever but a directory stood there is replaced,
+// never followed); anything else at from stays.
+std::string renameRegularFile(const std::string& from, const std::string& to);
+// Removes the regular file at path, or a link standing there (never what it leads to); a FIFO,
+// a device or a folder stays.
+std::string removeRegularFile(const std::string& path);
+// Seconds since a file at path was last changed, without following a link; -1 if none is there.
+long long secondsSinceChanged(const std::string& path);
+
 struct FileLock {
     int fd; // -1 when not held
 };

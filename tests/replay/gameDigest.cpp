@@ -21,6 +21,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "scores/settingsFile.h"
+#include "scores/tableReplays.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -295,6 +296,15 @@ static void addSettingsFile(Digest& digest) {
     digest.flag(settingsFileState.toldNotSaved);
 }
 
+// Which recordings of the table's rows this run wrote, and what it last said of them.
+static void addTableReplays(Digest& digest) {
+    digest.i32(static_cast<Sint32>(tableReplaysState.madeHere.size()));
+    for (const std::string& name : tableReplaysState.madeHere) {
+        digest.text(name);
+    }
+    digest.text(tableReplaysState.lastComplaint);
+}
+
 // A row that reads one global with a feed that needs no pass.
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
@@ -342,6 +352,7 @@ const std::vector<StateField>& stateTable() {
         {"settingsFile", "settingsFileState", global<addSettingsFile>},
         {"keys", "buttonFocus controlsOverlay", global<addKeys>},
         {"sound", "soundVolume noticeState", global<addSound>},
+        {"tableReplays", "tableReplaysState", global<addTableReplays>},
     };
     return table;
 }
@@ -372,6 +383,7 @@ const std::vector<NotState>& notState() {
         {"latePictures", "whether a browser's late picture failed: on the desktop every picture "
                          "loads at start-up"},
         {"menuHint modeChoiceHint typeNameHint pressEnterHint pauseHint highScoresHint "
+         "pickReplayHint watchReplayHint unplayableHint watchingHint replayOverHint "
          "controlsTitle controlLines notices",
          "the hints of the keys and the sound's notices, rendered once at start-up: media"},
         {"pads padCount padsOpened padsSeen padPresence marks notice padNotice",
