@@ -14,6 +14,7 @@
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
+#include "system/clock.h"
 #include "system/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
@@ -124,12 +125,41 @@ static void drawScores() {
     }
 }
 
-void playFrame() {
+static void countScores() {
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.countScore();
+    }
+}
+
+void advancePlay() {
     updateField();
-    keepPlaySounds();
     updateTimersAndEnd();
     moveEverything();
     testCollisions();
+    countScores();
+}
+
+void drawPlay() {
     drawScene();
     drawScores();
+}
+
+// The sounds change nothing in play: they follow the field's step as they always have.
+void playFrame() {
+    keepPlaySounds();
+    advancePlay();
+    drawPlay();
+}
+
+void freezeRunTimers() {
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.pause();
+    }
+}
+
+void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
+    Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.skip(unrun);
+    }
 }

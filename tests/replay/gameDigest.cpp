@@ -360,8 +360,14 @@ const std::vector<StateField>& stateTable() {
 const std::vector<NotState>& notState() {
     static const std::vector<NotState> names = {
         {"screen", "the screen digest reads its pixels"},
-        {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
+        {"randomSource seedSource dice",
+         "the dice and their seeds: the replay rolls its own and counts them (diceRolls)"},
         {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
+        {"passTime", "the time held through a pass: the shell's frameStart (row shell), let go "
+                     "at the pass's end"},
+        {"recorder",
+         "the recording of the game in play and of the last one: what play read, not what it "
+         "is; the recorded games' own tests hold their play to it pass by pass"},
         {"lockCall", "the table lock's hook: a test stands in for it"},
         {"run", "the run as a browser's frames see it; the replay keeps its own loop (loop)"},
         {"programName", "the program's name as the command line's reader is given it"},
