@@ -24,6 +24,7 @@
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
 #include "screens/controlsScreen.h"
+#include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/menuNotes.h"
 #include "screens/nameEntryKeys.h"
@@ -31,6 +32,7 @@
 #include "screens/padNotice.h"
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
+#include "screens/watchScreen.h"
 #include "system/clock.h"
 #include "system/restart.h"
 
@@ -68,6 +70,8 @@ static void resetScreens() {
     restart(controlsScreen);
     restart(menuState);
     restart(pauseState);
+    restart(highScoreScreen);
+    restart(watchState);
     resetNameEntryKeys();
     resetPadControl();
     resetPadNotice();

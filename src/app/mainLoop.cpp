@@ -29,6 +29,7 @@
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/settingsFile.h"
+#include "scores/tableReplays.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -44,6 +45,7 @@
 #include "screens/pauseScreen.h"
 #include "screens/playScreen.h"
 #include "screens/soundKeys.h"
+#include "screens/watchScreen.h"
 #include "system/clock.h"
 #include "system/platform.h"
 #include "system/present.h"
@@ -208,7 +210,7 @@ static void ignoreEvent(MainLoopState&, const SDL_Event&) {}
 
 // A page outlives the game: EXIT saves the table as the way out does and leads back to the menu.
 static void leaveToMenu() {
-    saveHighScores();
+    saveTableAndReplays();
     exitButton.clicked = 0;
     gameState = STATE_MENU;
     showMenuNote(MenuNote::ExitStaysHere);
@@ -235,6 +237,7 @@ static const ScreenSteps kScreens[kStateCount] = {
     /* STATE_QUIT */ {ignoreEvent, requestQuit},
     /* STATE_ENTRY_P1 */ {onNameField<handlePlayer1Entry>, runOnNameField<showGameOver>},
     /* STATE_ENTRY_P2 */ {onNameField<handlePlayer2Entry>, runOnNameField<showGameOver>},
+    /* STATE_WATCH */ {on<handleWatchEvent>, run<watchFrame>},
 };
 
 static const ScreenSteps& currentScreen() {
@@ -311,7 +314,7 @@ static void sleepOutFrame(Uint32 frameStart) {
 // The page's names of the screens, for its touch controls; the game-over screen is the first of
 // the name entries.
 static const char* const kScreenNames[kStateCount] = {
-    "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry",
+    "menu", "play", "pause", "entry", "high-scores", "exit", "entry", "entry", "watch",
 };
 
 static void tellScreenShown(GameState& told) {
@@ -327,7 +330,10 @@ PassResult runMainLoopPass(MainLoopState& loop) {
     // Everything the pass does reads this one time, as its recording keeps it. Time the game did
     // not run (stopped with Ctrl-Z, a laptop asleep) is not flown.
     holdPassTime(loop.frameStart);
-    skipUnrunTime(lastPassStart, loop.frameStart);
+    // A game watched runs on its recorded clock: the watcher's own pauses are no part of it.
+    if (gameState != STATE_WATCH) {
+        skipUnrunTime(lastPassStart, loop.frameStart);
+    }
     dispatchEvents(loop);
     if (!loop.display.videoOk) {
         releasePassTime();
@@ -377,7 +383,7 @@ void shutDown(MainLoopState& loop) {
     freeMenuButtons();
     freePauseScreen();
     freeCollisionMasks();
-    saveHighScores();
+    saveTableAndReplays();
     cleanUp();
     freeCaptions();
     loop.nameField.destroy();

@@ -1,4 +1,4 @@
-// The thirteen fixed texts of the screens, rendered once at start-up.
+// The fourteen fixed texts of the screens, rendered once at start-up.
 #include "media/captions.h"
 
 #include "media/assets.h"
@@ -22,6 +22,7 @@ SDL_Surface* enterNameCaption2 = nullptr;
 SDL_Surface* pauseCaption = nullptr;
 SDL_Surface* highScoreCaption = nullptr;
 SDL_Surface* tableHeadingsCaption = nullptr;
+SDL_Surface* replayOverCaption = nullptr;
 
 struct Caption {
     SDL_Surface** handle;
@@ -42,6 +43,7 @@ static const Caption kCaptions[] = {
     {&pauseCaption, "PAUSE"},
     {&highScoreCaption, "HIGH SCORE"},
     {&tableHeadingsCaption, "NAME                 SCORE"},
+    {&replayOverCaption, "END OF THE REPLAY"},
 };
 
 static bool renderFullscreenHint() {

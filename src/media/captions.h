@@ -16,8 +16,9 @@ extern SDL_Surface* enterNameCaption2;       // two-player game over
 extern SDL_Surface* pauseCaption;            // pause screen
 extern SDL_Surface* highScoreCaption;        // high-score screen
 extern SDL_Surface* tableHeadingsCaption;    // high-score screen
+extern SDL_Surface* replayOverCaption;       // the watch screen, once the replay is over
 
-// Renders all thirteen; false (with SDL's error set) if the font or a rendering fails.
+// Renders all fourteen; false (with SDL's error set) if the font or a rendering fails.
 bool renderCaptions();
 // Releases them in the order they were rendered.
 void freeCaptions();

@@ -13,7 +13,8 @@ constexpr GameState STATE_HIGH_SCORES = 4;
 constexpr GameState STATE_QUIT = 5;
 constexpr GameState STATE_ENTRY_P1 = 6;
 constexpr GameState STATE_ENTRY_P2 = 7;
-constexpr int kStateCount = 8;
+constexpr GameState STATE_WATCH = 8; // a recorded game of the table played back
+constexpr int kStateCount = 9;
 
 struct ScreenState {
     GameState gameState = STATE_MENU; // the screen shown now; screens move on only by assigning it

@@ -7,9 +7,11 @@
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
+#include "play/recorder.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/tableReplays.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
 #include "screens/nameEntryKeys.h"
@@ -101,9 +103,11 @@ void showGameOverOpening(TextInput& field) {
 static void confirmEntry(TextInput& field, Sint32 score) {
     playClickSound();
     insertHighScore(field.text, score);
+    // The game just ended is the one the recorder kept last; the row keeps it to be watched.
+    keepReplay(highScores, field.text.empty() ? kDefaultName : field.text, score, lastRecording());
     // Never waits: a failed save keeps the old file, and while another game holds the lock the
     // entry stays in memory until a later frame (or the exit) saves it.
-    saveHighScores();
+    saveTableAndReplays();
     field.setText("");
 }
 

@@ -26,6 +26,11 @@ static SDL_Surface* typeNameHint = nullptr;
 static SDL_Surface* pressEnterHint = nullptr;
 static SDL_Surface* pauseHint = nullptr;
 static SDL_Surface* highScoresHint = nullptr;
+static SDL_Surface* pickReplayHint = nullptr;
+static SDL_Surface* watchReplayHint = nullptr;
+static SDL_Surface* unplayableHint = nullptr;
+static SDL_Surface* watchingHint = nullptr;
+static SDL_Surface* replayOverHint = nullptr;
 static SDL_Surface* controlsTitle = nullptr;
 
 // Each hint as the keyboard's player reads it, and as a player with only a touch screen does: the
@@ -42,6 +47,14 @@ static const Hint kHints[] = {
     {&typeNameHint, "Type Your Name, then Press Enter", "Type Your Name, then Tap Go"},
     {&pressEnterHint, "Press Enter to Go On", "Tap Go on the Keyboard to Go On"},
     {&highScoresHint, "Enter or Esc Go Back", "Tap to Go Back"},
+    {&pickReplayHint, "Up or Down Pick a Replay   Esc Go Back",
+     "Tap an Arrow to Watch, Elsewhere to Go Back"},
+    {&watchReplayHint, "Enter Watch   Esc Go Back", "Tap an Arrow to Watch, Elsewhere to Go Back"},
+    {&unplayableHint, "This Replay Cannot Be Played   Esc Go Back",
+     "This Replay Cannot Be Played   Tap to Go Back"},
+    {&watchingHint, "Space Pause   F Fast   Esc Leave",
+     "Tap: Pause   Right Side: Fast   II: Leave"},
+    {&replayOverHint, "Enter or Esc Go Back", "Tap to Go Back"},
 };
 
 // The keys a player flies with, as set: the arrows and W A S D by their usual names.
@@ -204,12 +217,21 @@ void drawPauseHint() {
     }
 }
 
-void drawHighScoresHint() {
-    if (!rendered(highScoresHint)) {
-        return;
+// In the window's bottom right corner, where the menu's and the table's hints stand.
+static void drawCornerHint(SDL_Surface* hint) {
+    if (rendered(hint)) {
+        applySurface(static_cast<Sint16>(kHintRight - hint->w),
+                     static_cast<Sint16>(kHintBottom - hint->h), hint, nullptr);
     }
-    applySurface(static_cast<Sint16>(kHintRight - highScoresHint->w),
-                 static_cast<Sint16>(kHintBottom - highScoresHint->h), highScoresHint, nullptr);
+}
+
+void drawHighScoresHint(TableHint which) {
+    SDL_Surface* const hints[] = {highScoresHint, pickReplayHint, watchReplayHint, unplayableHint};
+    drawCornerHint(hints[static_cast<int>(which)]);
+}
+
+void drawWatchHint(bool over) {
+    drawCornerHint(over ? replayOverHint : watchingHint);
 }
 
 Uint32 paperColour() {

@@ -20,8 +20,12 @@ void drawModeChoiceHint();
 void drawGameOverHint(bool nameWanted);
 // Under "PAUSE": the keys that resume; the button below is the way to the menu.
 void drawPauseHint();
-// The high-score table's foot: the keys that go back to the menu.
-void drawHighScoresHint();
+// The high-score table's foot: the keys that go back to the menu, and those that pick a replay
+// to watch where a row has one.
+enum class TableHint { GoBack, PickReplay, WatchPicked, Unplayable };
+void drawHighScoresHint(TableHint which = TableHint::GoBack);
+// The watch screen's foot: pause, fast and leave while the replay runs; the way back once over.
+void drawWatchHint(bool over);
 
 // The overlay's panel over the frame just drawn: the keys, each as set.
 void drawControlsPanel();

@@ -432,8 +432,10 @@ bool isTwoPlayerGameOver(const GameLook& look, SDL_Surface* shot) {
            showsCentredText(look, shot, "PLAYER 1         PLAYER 2", 80);
 }
 
+// Its left margin holds the marks of the rows that can be watched.
 bool isHighScores(const GameLook& look, SDL_Surface* shot) {
-    return onMenuBackground(look, shot) && showsCentredText(look, shot, "HIGH SCORE", 25);
+    return menuBackgroundShare(look, shot, kBareRight) >= kBareShare &&
+           showsCentredText(look, shot, "HIGH SCORE", 25);
 }
 
 } // namespace e2e

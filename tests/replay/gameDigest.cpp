@@ -25,10 +25,12 @@
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
+#include "screens/highScoreScreen.h"
 #include "screens/mainMenu.h"
 #include "screens/nameEntryKeys.h"
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
+#include "screens/watchScreen.h"
 #include "system/pixelRow.h"
 #include "system/platform.h"
 #include "system/window.h"
@@ -305,6 +307,20 @@ static void addTableReplays(Digest& digest) {
     digest.text(tableReplaysState.lastComplaint);
 }
 
+// The row the high-score screen has picked to watch, and the watch under way: how far into its
+// recorded game, paused or fast, over or refused.
+static void addWatching(Digest& digest) {
+    digest.i32(highScoreScreen.picked);
+    digest.i32(highScoreScreen.refused);
+    digest.u32(static_cast<Uint32>(watchState.playback.next));
+    digest.u32(static_cast<Uint32>(watchState.playback.recording.passes.size()));
+    digest.flag(watchState.paused);
+    digest.flag(watchState.fast);
+    digest.flag(watchState.over);
+    digest.flag(watchState.refused);
+    digest.u32(static_cast<Uint32>(watchState.watchedMs));
+}
+
 // A row that reads one global with a feed that needs no pass.
 template <void (*add)(Digest&)> static void global(Digest& digest, const PassContext&) {
     add(digest);
@@ -353,6 +369,7 @@ const std::vector<StateField>& stateTable() {
         {"keys", "buttonFocus controlsOverlay", global<addKeys>},
         {"sound", "soundVolume noticeState", global<addSound>},
         {"tableReplays", "tableReplaysState", global<addTableReplays>},
+        {"watching", "highScoreScreen watchState", global<addWatching>},
     };
     return table;
 }
