@@ -53,7 +53,7 @@ static const Hint kHints[] = {
     {&unplayableHint, "This Replay Cannot Be Played   Esc Go Back",
      "This Replay Cannot Be Played   Tap to Go Back"},
     {&watchingHint, "Space Pause   F Fast   Esc Leave",
-     "Tap: Pause   Right Side: Fast   II: Leave"},
+     "Tap Pause   Right Side Fast   Top Leave"},
     {&replayOverHint, "Enter or Esc Go Back", "Tap to Go Back"},
 };
 

@@ -31,6 +31,9 @@
    confirmed, and the name found in the table the browser kept.
 9. Hosting: serve.py zips every text reply, saying Vary: Accept-Encoding and Last-Modified, and
    answers an unchanged page 304; a .wasm sent under another type starts the game all the same.
+10. Watching: a game played with keys and its name entered, its replay kept beside the table
+   across a reload, its row's mark clicked, and the replay played four times as fast to its end,
+   on the score its game-over screen showed.
 Every page test ends with the console empty: no error or warning, ours or the browser's.
 
 The page tests play build-web/dist/, the folder a player downloads.
@@ -428,6 +431,77 @@ def run_game(browser, address, shots):
     check_button_keys(page)
     check_quiet_console(browser)
     return captures.figures
+
+
+# A row's mark of a replay to watch, left of its name, in game pixels; the rows' first top and
+# their height.
+MARK_X = 40
+FIRST_ROW_Y = 120
+ROW_HEIGHT = 40
+WATCH_NAME = "REPLAYED"
+# The band of the canvas where the game-over screen and the end of a replay show the score.
+SCORE_BAND = (120, 175)
+WATCH_TIMEOUT_S = 120
+
+
+def score_band_hash(page):
+    top, bottom = SCORE_BAND
+    return page.evaluate("(() => { const c = document.getElementById('canvas');"
+                         f" const d = c.getContext('2d').getImageData(0, {top}, c.width,"
+                         f" {bottom - top}).data; let h = 2166136261;"
+                         " for (let i = 0; i < d.length; i++) { h = Math.imul(h ^ d[i], 16777619); }"
+                         " return h >>> 0; })()")
+
+
+def kept_replays(page):
+    return page.evaluate("(() => { try { return FS.readdir('/kept/replays').filter((n) =>"
+                         " n.endsWith('.nblr')); } catch (e) { return []; } })()")
+
+
+def run_watch(browser, address, shots):
+    """A game played with keys, its name entered; after a reload its replay is still kept, the
+    table's mark of its row is clicked, and the replay, four times as fast, ends on the score the
+    game-over screen showed."""
+    page = open_page(browser, address)
+    captures = Captures(page, shots)
+    page.click(*START_AT)
+    wait_frames(page, 5)
+    page.click(*ONE_PLAYER_AT)
+    wait_frames(page, 30)
+    play_to_game_over(page, lambda d, held: page.key(d, down=held, up=not held))
+    wait_frames(page, 20)  # the name screen takes keys after its first half second
+    over = score_band_hash(page)
+    page.type_text(WATCH_NAME)
+    page.key("Enter")
+    wait_kept(page, WATCH_NAME)
+    page.wait_for("screenShown === 'high-scores'", timeout=10)
+    check(len(kept_replays(page)) == 1, f"no replay kept beside the table: {kept_replays(page)}")
+    time.sleep(1)  # IndexedDB writes after the file
+    page.reload()
+    wait_running(page)
+    check(len(kept_replays(page)) == 1, "the replay was not kept across the reload")
+    rows = [line.rsplit("#", 1)[0] for line in kept_table(page).splitlines()]
+    row = rows.index(WATCH_NAME)
+    page.key("h")
+    page.wait_for("screenShown === 'high-scores'", timeout=30)
+    wait_frames(page, 5)
+    captures.take("high-scores-replay", compare=False)
+    page.click(MARK_X, FIRST_ROW_Y + ROW_HEIGHT * row + ROW_HEIGHT // 2)
+    page.wait_for("screenShown === 'watch'", timeout=10)
+    wait_frames(page, 20)
+    captures.take("watch", compare=False)
+    page.key("f")
+    deadline = time.monotonic() + WATCH_TIMEOUT_S
+    while score_band_hash(page) != over:
+        check(time.monotonic() < deadline, "the replay did not end on the game's score")
+        time.sleep(0.25)
+    captures.take("watch-over", compare=False)
+    print(f"  {WATCH_NAME}'s replay, kept across a reload, ended on the score its game ended on")
+    page.key("Enter")
+    page.wait_for("screenShown === 'high-scores'", timeout=10)
+    page.key("Escape")
+    page.wait_for("screenShown === 'menu'", timeout=10)
+    check_quiet_console(browser)
 
 
 def check_button_keys(page):
@@ -999,6 +1073,8 @@ def main():
              ("sound unlock", lambda b: run_with(dist, lambda a: run_sound_unlock(b, a))),
              ("a whole game in the browser",
               lambda b: run_with(dist, lambda a: run_game(b, a, args.shots))),
+             ("watching a replay of the browser's table",
+              lambda b: run_with(dist, lambda a: run_watch(b, a, args.shots))),
              ("a whole game on a phone",
               lambda b: run_with(dist, lambda a: run_phone(b, a, phone_shots))),
              ("notices", lambda b: run_with(dist, lambda a: run_notices(b, a, dist))),
