@@ -114,9 +114,11 @@ static std::uint64_t nextPassAtMs() {
                                recording.header.startTicks);
 }
 
+// Past the last pass a recording that stops before its game ends is due at once: playing it
+// says so.
 static bool nextPassDue() {
     const Playback& playback = watchState.playback;
-    return playback.next < playback.recording.passes.size() &&
+    return playback.next >= playback.recording.passes.size() ||
            nextPassAtMs() <= watchState.watchedMs;
 }
 

@@ -12,6 +12,7 @@
 #include "play/player.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
+#include "screens/watchScreen.h"
 #include "testSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +42,7 @@ constexpr int kPauseFrames = 45;
 constexpr int kSteerPeriod = 20; // both characters turn up or down this often
 constexpr int kLetterFrames = 4;
 constexpr int kTableFrames = 60;
+constexpr int kWatchFrames = 30; // then four times as fast
 const char* const kName = "SOAK";
 
 Uint16 unicodeOf(char c) {
@@ -58,7 +60,8 @@ void clickAt(Uint16 x, Uint16 y) {
 }
 
 // A player that goes round every screen: the menu with its decorations, a two-player game with a
-// pause, the name entry of the game-over screen, the high-score table, and back to the menu.
+// pause, the name entry of the game-over screen, the high-score table, the game watched from it,
+// and back to the menu.
 class ScriptedPlayer {
   public:
     explicit ScriptedPlayer(int playFrameLimit) : playFrameLimit_(playFrameLimit) {}
@@ -89,9 +92,14 @@ class ScriptedPlayer {
             onNameEntry();
             break;
         case STATE_HIGH_SCORES:
-            if (inState_ == kTableFrames) {
+            onTable();
+            break;
+        case STATE_WATCH:
+            if (inState_ == kWatchFrames) {
+                pushKey(SDL_KEYDOWN, SDLK_f, 'f');
+            }
+            if (watchState.over) {
                 pushKey(SDL_KEYDOWN, SDLK_RETURN, '\r');
-                ++cycles_;
             }
             break;
         default:
@@ -107,7 +115,24 @@ class ScriptedPlayer {
     }
 
   private:
+    // The game just entered is watched first, fast, to its end; back on the table, where its
+    // row stays picked, Esc leaves.
+    void onTable() {
+        if (inState_ != kTableFrames) {
+            return;
+        }
+        if (!watched_) {
+            watched_ = true;
+            pushKey(SDL_KEYDOWN, SDLK_DOWN);
+            pushKey(SDL_KEYDOWN, SDLK_RETURN, '\r');
+        } else {
+            ++cycles_;
+            pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        }
+    }
+
     void onMenu() {
+        watched_ = false;
         if (decorationsOn == 0 && inState_ == 1) {
             pushKey(SDL_KEYDOWN, SDLK_d); // kept on for the rest of the run
         }
@@ -166,6 +191,7 @@ class ScriptedPlayer {
     int inState_ = 0;
     int playFrames_ = 0;
     bool paused_ = false;
+    bool watched_ = false;
     int cycles_ = 0;
     int frames_ = 0;
     std::map<GameState, int> visits_;
@@ -210,8 +236,8 @@ class Soak : public ::testing::Test {
     }
 
     void expectEveryScreen(const ScriptedPlayer& player, int times) {
-        for (GameState state :
-             {STATE_MENU, STATE_PLAY, STATE_PAUSE, STATE_ENTRY_P1, STATE_HIGH_SCORES}) {
+        for (GameState state : {STATE_MENU, STATE_PLAY, STATE_PAUSE, STATE_ENTRY_P1,
+                                STATE_HIGH_SCORES, STATE_WATCH}) {
             EXPECT_GE(player.visits(state), times) << "screen " << state;
         }
     }
