@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-// The file: "NBLR", the format's version, the game's version, the players, the dice's seed and
-// the clock at the start, then the passes, coded as runs of passes alike (most passes of a game
-// are 33 ms on from the one before with nothing new held), then an end mark.
+// The file: "NBLR", the format's version, the game's version, the players, the dice's seed, the
+// clock at the start and the coin as it stood, then the passes, coded as runs of passes alike (most
+// passes of a game are 33 ms on from the one before with nothing new held), then an end mark.
 inline constexpr char kRecordingMagic[4] = {'N', 'B', 'L', 'R'};
 constexpr int kRecordingVersion = 1;
 // The most a recording may hold: a game is a few kB a minute, so this is days of play.
@@ -60,6 +60,11 @@ struct RecordingHeader {
     int players = 1;              // 1 or 2
     std::uint32_t seed = 0;       // the dice's seed at the game's start
     std::uint32_t startTicks = 0; // the clock of the pass in which the game started
+    // The coin as the game before left it, which a start does not set: its spin's frame and its
+    // drift while parked.
+    std::uint8_t coinFrame = 0;
+    std::int32_t coinXVel = 0;
+    std::int32_t coinYVel = 0;
 };
 
 // One game, from the pass after its start to the pass in which it ended.
