@@ -223,9 +223,13 @@ bool writeKept(const std::string& path, const PlayedBack& back) {
     return static_cast<bool>(out);
 }
 
+// As with the replay's state digests, the classic library writes them and sdl12-compat, recording
+// after it, only checks them: the two can never record different games.
 bool recordingDigests() {
+    constexpr Uint8 kFirstCompatPatch = 50; // sdl12-compat reports 1.2.50 and later
     const char* record = std::getenv("NUBELORA_REPLAY_RECORD");
-    return record != nullptr && std::string(record) == "1";
+    return record != nullptr && std::string(record) == "1" &&
+           SDL_Linked_Version()->patch < kFirstCompatPatch;
 }
 
 TEST_F(RecordedGame, GamesRecordedByTheRealGamePlayBackToTheirKeptDigests) {
