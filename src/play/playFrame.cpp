@@ -105,12 +105,12 @@ static void testCollisions() {
 // frame, so the screen is never cleared.
 static void drawScene() {
     scrollBackground();
-    drawSprite(coin);
+    showSprite(coin);
     for (int i = 0; i < playerCount(); ++i) {
         drawPlayer(playerSlots[i].player);
     }
     for (Sprite& obstacle : obstacles) {
-        drawSprite(obstacle);
+        showSprite(obstacle);
     }
     for (int i = 0; i < playerCount(); ++i) {
         drawPlayerHearts(i);
@@ -125,6 +125,14 @@ static void drawScores() {
     }
 }
 
+// What the drawing once stepped as it drew: the coin's spin, which picks its next clip.
+static void animateField() {
+    animateSprite(coin);
+    for (Sprite& obstacle : obstacles) {
+        animateSprite(obstacle);
+    }
+}
+
 static void countScores() {
     for (int i = 0; i < playerCount(); ++i) {
         playerSlots[i].timer.countScore();
@@ -136,6 +144,7 @@ void advancePlay() {
     updateTimersAndEnd();
     moveEverything();
     testCollisions();
+    animateField();
     countScores();
 }
 

@@ -4,6 +4,7 @@
 
 #include "media/assets.h"
 #include "media/clips.h"
+#include "play/coin.h"
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playFrame.h"
@@ -78,9 +79,15 @@ bool beginPlayback(Playback& playback, const Recording& recording) {
     if (header.players != 1 && header.players != 2) {
         return refuse(playback, RecordingError::Malformed, "a game has one or two players");
     }
+    if (header.coinFrame >= kCoinFrames) {
+        return refuse(playback, RecordingError::Malformed, "the coin has no such frame");
+    }
     RunningGame running = keepRunningGame();
     holdPassTime(header.startTicks);
     setUpGame(header.players, header.seed);
+    coin.frame = header.coinFrame;
+    coin.xVel = header.coinXVel;
+    coin.yVel = header.coinYVel;
     resumeRunningGame(running);
     playback.lastTicks = header.startTicks;
     return true;

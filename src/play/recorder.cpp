@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "play/coin.h"
 #include "play/gameState.h"
 #include "play/playerSlots.h"
 #include "system/dataFolder.h"
@@ -42,6 +43,9 @@ void startRecording(int players, std::uint32_t seed, Uint32 startTicks) {
     header.players = players;
     header.seed = seed;
     header.startTicks = startTicks;
+    header.coinFrame = static_cast<std::uint8_t>(coin.frame);
+    header.coinXVel = coin.xVel;
+    header.coinYVel = coin.yVel;
     recorder.writer.begin(header);
     recorder.recording = true;
     recorder.players = players;

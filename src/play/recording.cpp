@@ -1,6 +1,8 @@
 // A recorded game's file: the header, runs of passes alike as variable-length numbers, the end.
 #include "play/recording.h"
 
+#include <cstdint>
+
 // A run's tag: how many passes it holds, shifted past two flags that say whether a new clock
 // step and new inputs follow the tag. A tag of 0 ends the recording.
 static constexpr std::uint32_t kNewStep = 1u << 0;
@@ -10,8 +12,8 @@ static constexpr std::uint32_t kLongestRun = 0xFFFFFFFFu >> kRunShift;
 static constexpr std::uint8_t kEndTag = 0;
 // Before the first run the reader knows a step of one frame and nothing held.
 static constexpr std::int64_t kFirstStep = 33;
-static constexpr int kMostNumberBytes = 10;                        // a 64-bit number, 7 bits a byte
-static constexpr std::size_t kHeaderBytes = 4 + 1 + 1 + 1 + 4 + 4; // less the version text
+static constexpr int kMostNumberBytes = 10; // a 64-bit number, 7 bits a byte
+static constexpr std::size_t kHeaderBytes = 4 + 1 + 1 + 1 + 4 + 4 + 1 + 2; // and the version
 
 const char* recordingErrorName(RecordingError error) {
     switch (error) {
@@ -69,6 +71,9 @@ void writeHeader(std::vector<std::uint8_t>& out, const RecordingHeader& header) 
     out.push_back(static_cast<std::uint8_t>(header.players));
     putWord(out, header.seed);
     putWord(out, header.startTicks);
+    out.push_back(header.coinFrame);
+    putNumber(out, zigzag(header.coinXVel));
+    putNumber(out, zigzag(header.coinYVel));
 }
 
 // The reader's place in the bytes, and the first fault it met.
@@ -141,6 +146,15 @@ bool isVersionCharacter(char c) {
     return c > ' ' && c < 0x7F && c != '"' && c != '\\';
 }
 
+bool velocity(Reader& in, std::uint64_t coded, std::int32_t& value) {
+    std::int64_t wide = unzigzag(coded);
+    if (wide < INT32_MIN || wide > INT32_MAX) {
+        return in.fail(RecordingError::Malformed, "the coin flies faster than anything can");
+    }
+    value = static_cast<std::int32_t>(wide);
+    return true;
+}
+
 bool readHeader(Reader& in, RecordingHeader& header) {
     char magic[sizeof kRecordingMagic] = {};
     for (char& c : magic) {
@@ -183,7 +197,11 @@ bool readHeader(Reader& in, RecordingHeader& header) {
         return in.fail(RecordingError::Malformed, "a game has one or two players");
     }
     header.players = players;
-    return true;
+    std::uint64_t xVel = 0, yVel = 0;
+    if (!in.byte(header.coinFrame) || !in.number(xVel) || !in.number(yVel)) {
+        return false;
+    }
+    return velocity(in, xVel, header.coinXVel) && velocity(in, yVel, header.coinYVel);
 }
 
 // One run: its flags' new step and inputs, then as many passes alike as its tag says.

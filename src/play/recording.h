@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-// The file: "NBLR", the format's version, the game's version, the players, the dice's seed and
-// the clock at the start, then the passes, coded as runs of passes alike (most passes of a game
-// are 33 ms on from the one before with nothing new held), then an end mark.
+// The file: "NBLR", the format's version, the game's version, the players, the dice's seed, the
+// clock at the start and the coin as it stood, then the passes, coded as runs of passes alike (most
+// passes of a game are 33 ms on from the one before with nothing new held), then an end mark.
 inline constexpr char kRecordingMagic[4] = {'N', 'B', 'L', 'R'};
 constexpr int kRecordingVersion = 1;
 // The most a recording may hold: a game is a few kB a minute, so this is days of play.
@@ -24,12 +24,10 @@ constexpr std::size_t kMostGameVersionBytes = 32;
 
 // The directions a player holds, one bit each, as held on the keys and on a pad (a player may
 // hold both), for each player, and whether the game stood paused at the pass's drawing.
-enum HeldBit : std::uint32_t {
-    kHeldUp = 1u << 0,
-    kHeldDown = 1u << 1,
-    kHeldLeft = 1u << 2,
-    kHeldRight = 1u << 3,
-};
+constexpr std::uint32_t kHeldUp = 1u << 0;
+constexpr std::uint32_t kHeldDown = 1u << 1;
+constexpr std::uint32_t kHeldLeft = 1u << 2;
+constexpr std::uint32_t kHeldRight = 1u << 3;
 constexpr int kHeldKeysShift = 0;   // a player's keys, from bit 0 of the player's byte
 constexpr int kHeldPadShift = 4;    // the player's pads, from bit 4
 constexpr int kPlayerHeldShift = 8; // player 2's byte follows player 1's
@@ -39,7 +37,7 @@ constexpr std::uint32_t kAllInputBits = 0x1FFFF;
 // One pass as play saw it: the clock the pass read and what was held at its drawing.
 struct PassInput {
     std::uint32_t ticks;  // the game's clock through the pass (SDL ticks, ms; it may wrap)
-    std::uint32_t inputs; // HeldBit bits per player, kPausedBit
+    std::uint32_t inputs; // kHeld* bits per player, kPausedBit
     bool operator==(const PassInput& other) const {
         return ticks == other.ticks && inputs == other.inputs;
     }
@@ -60,6 +58,11 @@ struct RecordingHeader {
     int players = 1;              // 1 or 2
     std::uint32_t seed = 0;       // the dice's seed at the game's start
     std::uint32_t startTicks = 0; // the clock of the pass in which the game started
+    // The coin as the game before left it, which a start does not set: its spin's frame and its
+    // drift while parked.
+    std::uint8_t coinFrame = 0;
+    std::int32_t coinXVel = 0;
+    std::int32_t coinYVel = 0;
 };
 
 // One game, from the pass after its start to the pass in which it ended.

@@ -442,6 +442,65 @@ StateReading readState(const PassContext& pass) {
     return reading;
 }
 
+// A running timer's frozen time is whatever its last pause left, read by nobody until the next
+// pause sets it: it counts only while the timer stands paused.
+static void addPlayedTimer(Digest& digest, const RunTimer& timer) {
+    digest.i32(timer.startTicks);
+    digest.i32(timer.paused ? timer.pausedTicks : 0);
+    digest.flag(timer.paused);
+    digest.flag(timer.started);
+    digest.i32(timer.score);
+    digest.i32(timer.bonus);
+}
+
+// Only the players in the game: a one-player game leaves player 2 as the game before did.
+static const std::vector<std::pair<const char*, void (*)(Digest&)>>& playRows() {
+    static const std::vector<std::pair<const char*, void (*)(Digest&)>> rows = {
+        {"players",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 addPlayer(digest, playerSlots[i].player);
+             }
+         }},
+        {"timers",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 addPlayedTimer(digest, playerSlots[i].timer);
+             }
+         }},
+        {"hitTimes",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 digest.i32(playerSlots[i].hitTime);
+             }
+         }},
+        {"obstacles", addObstacles},
+        {"coin", [](Digest& digest) { addSprite(digest, coin); }},
+        {"field",
+         [](Digest& digest) {
+             digest.i32(spriteCount);
+             digest.i32(maxSprites);
+             digest.i32(difficultyInterval);
+             digest.i32(speedLevel);
+             digest.i32(playersInGame);
+         }},
+    };
+    return rows;
+}
+
+PlayReading readPlayState() {
+    Digest digest;
+    PlayReading reading{0, ""};
+    for (const auto& [name, feed] : playRows()) {
+        std::string values;
+        digest.writeValuesTo(&values);
+        feed(digest);
+        reading.values += std::string(reading.values.empty() ? "" : " ") + name + "=" + values;
+    }
+    reading.digest = digest.value();
+    return reading;
+}
+
 // Two pixels a step, 64 bits at a time: a step is a bijection of the hash for each pair of
 // pixels, so a change of any one pixel always changes the digest.
 static Uint64 mixRow(Uint64 hash, const Uint32* row, int width, Uint32 colour) {
