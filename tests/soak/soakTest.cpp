@@ -10,6 +10,7 @@
 #include "app/mainLoop.h"
 #include "play/gameState.h"
 #include "play/player.h"
+#include "play/randomNumbers.h"
 #include "scores/highScoreTable.h"
 #include "screens/mainMenu.h"
 #include "screens/watchScreen.h"
@@ -217,11 +218,15 @@ class Soak : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ManualClock::install();
         highScores.clear();
+        // Every game is dealt the same seed: the run's rounds, and so its memory, are the same
+        // each time it runs.
+        setSeedSource([] { return static_cast<std::uint32_t>(kSeed); });
         ASSERT_TRUE(startUp(loop));
         std::srand(kSeed); // after start-up, which seeds from the time of day
     }
     void TearDown() override {
         shutDown(loop);
+        setSeedSource(nullptr);
         ManualClock::uninstall();
         highScores.clear();
     }
@@ -272,7 +277,7 @@ TEST_F(Soak, TwentyThousandFramesThroughEveryScreenKeepResidentMemoryFlat) {
     if (HasFatalFailure()) {
         return;
     }
-    expectEveryScreen(player, 10);
+    expectEveryScreen(player, 5); // each round now watches its game too
     std::printf("soak: %d rounds in %d frames; resident at most %ld KiB during warm-up, at most "
                 "%ld KiB after\n",
                 player.cycles(), kFrames, warm / 1024, highest / 1024);
