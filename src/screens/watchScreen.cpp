@@ -17,6 +17,7 @@
 #include "scores/highScoreTable.h"
 #include "scores/tableReplays.h"
 #include "screens/centring.h"
+#include "screens/controlsOverlay.h"
 #include "screens/keyHints.h"
 #include "system/clock.h"
 #include "system/restart.h"
@@ -132,7 +133,8 @@ static bool nextPassPaused() {
 static void playDuePasses(Uint32 now) {
     Uint32 spent = now - watchState.lastFrameMs;
     watchState.lastFrameMs = now;
-    if (watchState.paused || watchState.over) {
+    // Under the keys' overlay the game stands still, as play pauses for it.
+    if (watchState.paused || watchState.over || controlsShown) {
         return;
     }
     spent = spent < kLongestFrameMs ? spent : kLongestFrameMs;

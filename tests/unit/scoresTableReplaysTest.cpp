@@ -232,7 +232,7 @@ TEST_F(TableReplays, FilesAnotherUserPlantedAreNeitherReadNorFollowed) {
          [&] {
              writeFile(at, "Ann's, but anyone's to change");
              ASSERT_EQ(chown(at.c_str(), ann.uid, ann.gid), 0);
-             ASSERT_EQ(chmod(at.c_str(), 0666), 0);
+             ASSERT_EQ(chmod(at.c_str(), 0646), 0); // not its group, but anyone at all
          }},
         {"a file larger than any recording",
          [&] {
