@@ -186,9 +186,13 @@ static void showReplayOver() {
         showCentred(yourScoreCaption, kYourScoreY);
         drawScore(result.scores[0], SCORE_CENTER);
     }
-    if (!watchState.refused) {
-        showCentred(replayOverCaption, kReplayOverY);
+    // A recording that went wrong on the way says so where the table says it of one that cannot
+    // start.
+    if (watchState.refused) {
+        drawHighScoresHint(TableHint::Unplayable);
+        return;
     }
+    showCentred(replayOverCaption, kReplayOverY);
     drawWatchHint(true);
 }
 

@@ -249,3 +249,24 @@ TEST_F(Watching, ARecordingThatCannotBePlayedKeepsTheTable) {
     key(SDLK_RETURN, '\r');
     EXPECT_EQ(gameState, STATE_MENU) << "nothing to watch: Enter goes back as ever";
 }
+
+// A recording that stops before its game ends (its last passes lost) plays to where it stops,
+// then the watch ends there and says it could not be played, rather than wait for ever.
+TEST_F(Watching, ARecordingThatStopsShortEndsTheWatchWhereItStops) {
+    ASSERT_NO_FATAL_FAILURE(playAndEnter("ZOE"));
+    std::size_t row = rowOf("ZOE");
+    std::vector<std::uint8_t> bytes = readReplay(highScores, row);
+    ReadResult read = readRecording(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.ok()) << read.message;
+    read.recording.passes.resize(read.recording.passes.size() / 2);
+    ASSERT_TRUE(
+        keepReplay(highScores, "ZOE", highScores[row].score, writeRecording(read.recording)));
+    key(SDLK_DOWN);
+    key(SDLK_RETURN, '\r');
+    ASSERT_EQ(gameState, STATE_WATCH);
+    ASSERT_NO_FATAL_FAILURE(watchToTheEnd());
+    EXPECT_TRUE(watchState.refused);
+    EXPECT_EQ(watchState.playback.result.error, RecordingError::NoEnd);
+    key(SDLK_ESCAPE, 27);
+    EXPECT_EQ(gameState, STATE_HIGH_SCORES);
+}
