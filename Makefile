@@ -181,14 +181,15 @@ bench: setup
 # Release build of `make bench`. A screen over its floor's goal still lets the side-by-side run:
 # the verdicts come together at the end.
 .PHONY: measure measure-peers
-## Every figure of docs/performance.md: screen and pixel benchmarks, then measure-peers.
+## Every figure of docs/performance.md: screen, pixel and verification benchmarks, then measure-peers.
 measure: bench
 	@./build-bench/bench/screenBench --benchmark_out=$(CURDIR)/build-bench/screens-sdl12.json \
 		--benchmark_out_format=json
 	@LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat ./build-bench/bench/screenBench \
 		--benchmark_out=$(CURDIR)/build-bench/screens-sdl12-compat.json --benchmark_out_format=json
 	@./build-bench/bench/pixelBench
-	@status=0; /usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
+	@status=0; ./build-bench/bench/verifyBench || status=1; \
+		/usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
 		sdl12-compat=build-bench/screens-sdl12-compat.json || status=1; \
 		$(MAKE) --no-print-directory measure-peers || status=1; exit $$status
 

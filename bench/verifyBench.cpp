@@ -172,8 +172,9 @@ bool startHeadless() {
     return screen != nullptr && loadPlayPictures();
 }
 
-// The figure the goal is held to: the median of a few runs of the whole verification.
-void reportGoal() {
+// The figure the goal is held to: the median of a few runs of the whole verification. Whether it
+// was met.
+bool reportGoal() {
     std::vector<double> ms;
     PlaybackResult result;
     for (int run = 0; run < 15; ++run) {
@@ -190,7 +191,8 @@ void reportGoal() {
                 "%.2f ms, %.2f ms a minute of play; ten minutes: %.1f ms (goal %.0f ms) %s\n",
                 minutes, result.passes, longGame.size(), result.scores[0], speedLevel,
                 ms[ms.size() / 2], perMinute, perMinute * 10, kGoalMsForTenMinutes,
-                perMinute * 10 < kGoalMsForTenMinutes ? "met" : "NOT MET");
+                perMinute * 10 < kGoalMsForTenMinutes ? "met" : "NOT met");
+    return perMinute * 10 < kGoalMsForTenMinutes;
 }
 
 } // namespace
@@ -214,6 +216,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("verify a long game", verifyLongGame)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    reportGoal();
-    return 0;
+    return reportGoal() ? 0 : 1;
 }
