@@ -28,6 +28,8 @@ using testing_support::ScratchGameDir;
 namespace {
 
 constexpr int kFrameLimit = 20000;
+constexpr std::uint32_t kStoppedAtPass = 200;
+constexpr Uint32 kStoppedMs = 5000;
 const char* const kStartingTable = "ACE#9000\nBEE#6000\nCAT#3000\nDOT#1500\nEMU#1000\n";
 
 // The seeds the scripted run's games are dealt, one after another.
@@ -107,7 +109,8 @@ int firstDifference(const std::vector<Uint64>& want, const std::vector<Uint64>& 
 }
 
 // The scripted run of the replay (every screen, pauses, F11, pushes, a game left by the pause's
-// back button), its games recorded on the game's own dice. Each game that ended is kept with the
+// back button, and here a stop of five seconds in each game), its games recorded on the game's
+// own dice. Each game that ended is kept with the
 // play's digest after each of its passes.
 TEST_F(RecordedGame, EveryGameOfTheScriptedRunPlaysBackPassByPassAsItWasPlayed) {
     replay::ReplayPlayer player;
@@ -117,6 +120,10 @@ TEST_F(RecordedGame, EveryGameOfTheScriptedRunPlaysBackPassByPassAsItWasPlayed) 
     int left = 0; // games left before their end: never kept
     for (int frame = 1; frame <= kFrameLimit; ++frame) {
         player.beforePass();
+        // Once a game, a process stopped for a while (Ctrl-Z): time the game did not run.
+        if (recorder.recording && recorder.writer.passes() == kStoppedAtPass) {
+            ManualClock::advance(kStoppedMs);
+        }
         const bool wasRecording = recorder.recording;
         const int ended = lastGameCount();
         PassResult result = runMainLoopPass(loop);
