@@ -10,6 +10,7 @@
 #include "play/gameState.h"
 #include "play/keyBindings.h"
 #include "play/newGame.h"
+#include "play/randomNumbers.h"
 #include "play/recording.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
@@ -39,8 +40,20 @@ Uint16 rowMiddle(int row) {
 
 constexpr int kMostPassesOfAGame = 30 * 60 * 10; // ten minutes: any game left alone ends sooner
 
+// The games these tests play are dealt this seed: each runs as long as the last, long enough
+// to watch paused and fast before it ends.
+constexpr std::uint32_t kGameSeed = 4242;
+
 class Watching : public testing_support::StartedGameTest {
   protected:
+    void SetUp() override {
+        setSeedSource([] { return kGameSeed; });
+        StartedGameTest::SetUp();
+    }
+    void TearDown() override {
+        StartedGameTest::TearDown();
+        setSeedSource(nullptr);
+    }
     void passes(int count) {
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(runMainLoopPass(loop), PassResult::Continue);
