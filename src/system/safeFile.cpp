@@ -986,11 +986,13 @@ FileContents readOwnFile(const std::string& path, std::size_t limit) {
     return contents;
 }
 
-// The player's umask, and a shared folder's group: nothing of whatever stood at the name.
+// The player's umask, but writable by the player alone whatever it allows (a file others may
+// change is not trusted as the player's own), and a shared folder's group: nothing of whatever
+// stood at the name.
 static std::string ownNewFile(int fd, const std::string& path) {
     mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(fd, kNewFileMode & ~mask) != 0) {
+    if (fchmod(fd, kNewFileMode & ~mask & ~(S_IWGRP | S_IWOTH)) != 0) {
         return errnoText();
     }
     return shareWithDirectoryGroup(fd, path);

@@ -91,7 +91,8 @@ std::vector<std::string> folderNames(const std::string& folder);
 bool isOwnFile(const std::string& path, std::size_t limit);
 // Reads such a file whole; anything else at path is refused without being read.
 FileContents readOwnFile(const std::string& path, std::size_t limit);
-// A new file of the player's own with bytes, made whole beside path and renamed over whatever
+// A new file of the player's own with bytes (its umask's mode, but no write for anyone else
+// unless the folder's group is shared), made whole beside path and renamed over whatever
 // regular file, link, FIFO or device stands there (nothing there is opened or followed; a
 // directory is refused).
 std::string writeOwnFile(const std::string& path, const std::string& bytes);

@@ -152,6 +152,23 @@ TEST_F(TableReplays, NothingIsKeptForARowOutsideTheTableNorPrunedUnsaved) {
     EXPECT_EQ(filesIn(folder).size(), 1u);
 }
 
+// A player whose umask lets the group (or everyone) write still keeps recordings that are theirs
+// alone, and so watchable: a file others may change would not be trusted.
+TEST_F(TableReplays, AnyUmaskKeepsARecordingOnlyThePlayerMayChange) {
+    highScores = tableOf({{"ACE", 300}});
+    for (mode_t mask : {mode_t{0}, mode_t{002}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        mode_t before = umask(mask);
+        ASSERT_TRUE(keepReplay(highScores, "ACE", 300, bytesOf("ace's game")));
+        umask(before);
+        struct stat info {};
+        ASSERT_EQ(lstat((folder + "/" + replayFileName(highScores, 0)).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0022, 0u);
+        EXPECT_EQ(info.st_mode & 0444, 0444u & ~mask);
+        EXPECT_TRUE(hasReplay(highScores, 0));
+    }
+}
+
 namespace {
 
 struct Player {
