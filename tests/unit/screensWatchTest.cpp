@@ -283,3 +283,18 @@ TEST_F(Watching, ARecordingThatStopsShortEndsTheWatchWhereItStops) {
     key(SDLK_ESCAPE, 27);
     EXPECT_EQ(gameState, STATE_HIGH_SCORES);
 }
+
+// The watcher's machine stops for a while (Ctrl-Z, a laptop asleep) in the middle of a watch:
+// the time it did not run is no part of the recorded game, which still ends on its score.
+TEST_F(Watching, TimeTheWatcherDidNotRunChangesNothingOfTheGame) {
+    ASSERT_NO_FATAL_FAILURE(playAndEnter("ZOE"));
+    const Sint32 score = highScores[rowOf("ZOE")].score;
+    key(SDLK_DOWN);
+    key(SDLK_RETURN, '\r');
+    ASSERT_EQ(gameState, STATE_WATCH);
+    passes(100);
+    testing_support::ManualClock::advance(10000);
+    ASSERT_NO_FATAL_FAILURE(watchToTheEnd(score));
+    EXPECT_TRUE(watchState.playback.result.ok) << watchState.playback.result.message;
+    EXPECT_EQ(watchState.playback.result.scores[0], score);
+}
