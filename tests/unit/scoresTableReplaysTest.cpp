@@ -34,11 +34,12 @@ std::set<std::string> filesIn(const std::string& folder) {
     return std::set<std::string>(names.begin(), names.end());
 }
 
-// A file another game wrote long enough ago that a row of its own would be in the file by now.
-void makeOld(const std::string& path) {
-    struct timeval old[2] = {{0, 0}, {0, 0}};
-    old[0].tv_sec = old[1].tv_sec = time(nullptr) - 2 * kOthersReplayAgeSeconds;
-    ASSERT_EQ(lutimes(path.c_str(), old), 0) << path;
+// A file dated secondsAgo by the game's own clock, which is what its age is judged by (a build
+// under faketime runs a clock a year from the file system's).
+void dateBack(const std::string& path, long long secondsAgo) {
+    struct timeval when[2] = {{0, 0}, {0, 0}};
+    when[0].tv_sec = when[1].tv_sec = static_cast<time_t>(time(nullptr) - secondsAgo);
+    ASSERT_EQ(lutimes(path.c_str(), when), 0) << path;
 }
 
 class TableReplays : public ::testing::Test {
@@ -132,8 +133,10 @@ TEST_F(TableReplays, ARecordingWithoutItsRowIsRemovedAtTheNextSave) {
     for (const std::string& name : {fresh, stale, unfinished, std::string("notes.txt")}) {
         writeFile(folder + "/" + name, "another game's");
     }
-    makeOld(folder + "/" + stale);
-    makeOld(folder + "/" + unfinished);
+    // Another game's that a row of its own would be in the file by now, and one just written.
+    dateBack(folder + "/" + stale, 2 * kOthersReplayAgeSeconds);
+    dateBack(folder + "/" + unfinished, 2 * kOthersReplayAgeSeconds);
+    dateBack(folder + "/" + fresh, 1);
     EXPECT_TRUE(saveTableAndReplays());
     EXPECT_EQ(filesIn(folder), (std::set<std::string>{kept, fresh, "notes.txt"}));
     EXPECT_EQ(recordingOf(0), "kept");
