@@ -15,6 +15,7 @@ constexpr time_t kReadTimeoutSeconds = 10;
 // httplib listens with a backlog of 5: a burst of players (or a proxy opening connections at
 // once) would overflow it and see their requests dropped. Linux lets a second listen() raise it.
 constexpr int kListenBacklog = 1024;
+constexpr std::size_t kKeptAliveRequests = 1000;
 
 // Every value of a header a chain of proxies may have sent more than once, in order.
 std::string allValues(const httplib::Request& request, const char* name) {
@@ -86,6 +87,12 @@ HttpServer::HttpServer(WorldTable& table, std::vector<std::string> origins, int 
         impl->listening = socket;
     });
     server.set_read_timeout(kReadTimeoutSeconds, 0);
+    // httplib writes the head and the body apart: with Nagle's wait and the peer's delayed
+    // acknowledgement, every answer on a kept-alive connection would take 40 ms more.
+    server.set_tcp_nodelay(true);
+    // httplib closes a kept-alive connection after 5 requests; a reverse proxy or a player
+    // reading the table again would open a new one each time.
+    server.set_keep_alive_max_count(kKeptAliveRequests);
     auto serve = [&table](const httplib::Request& request, httplib::Response& response) {
         toHttp(table.handle(fromHttp(request)), response);
     };
