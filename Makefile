@@ -262,8 +262,7 @@ WORLD_TABLE_ORIGIN ?= http://127.0.0.1:$(WEB_PORT)
 WORLD_TABLE_VERIFIER ?= build/nubelora-verify
 ## Build the world table server and start it on build/world-table.db; prints its address.
 world-table: configure
-	@cmake --build build -j$(JOBS) --target nubelora-world-table assets \
-		$$(cmake --build build --target help | grep -qw nubelora-verify && echo nubelora-verify)
+	@cmake --build build -j$(JOBS) --target nubelora-world-table nubelora-verify assets
 	@test -f build/world-table.key || (umask 077 && head -c 32 /dev/urandom >build/world-table.key)
 	@./build/server/nubelora-world-table --db sqlite:build/world-table.db \
 		--listen 127.0.0.1:$(WORLD_TABLE_PORT) --verifier $(WORLD_TABLE_VERIFIER) --data build/data \
