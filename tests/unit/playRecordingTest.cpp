@@ -111,6 +111,10 @@ TEST(Recording, EveryWayAFileIsWrongIsRefusedWithItsOwnReason) {
          RecordingError::TooLarge},
         {"a step of a month", with(header(), {kRunOfTwo | 1, 0x80, 0xB4, 0xE3, 0xD7, 0x09, kEnd}),
          RecordingError::TooLarge},
+        {"a step beyond the clock",
+         with(header(),
+              {kRunOfTwo | 1, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, kEnd}),
+         RecordingError::TooLarge},
         {"over a mebibyte", with(header(), Bytes(kMostRecordingBytes, kRunOfTwo)),
          RecordingError::TooLarge},
     };
