@@ -62,7 +62,8 @@ endforeach()
 set(GAME_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,addRunDependency,removeRunDependency"
   -lidbfs.js "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
-  "SHELL:--exclude-file '*/high_score.txt*'" "SHELL:--exclude-file '*.png'" ${LATE_EXCLUDES})
+  "SHELL:--exclude-file '*/high_score.txt*'" "SHELL:--exclude-file '*/last-game.nblr*'"
+  "SHELL:--exclude-file '*.png'" ${LATE_EXCLUDES})
 
 # One game page in a folder: the game as nubelora.js, the page, the pictures, the late files and the
 # icons.
