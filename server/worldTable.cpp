@@ -205,14 +205,14 @@ Answer WorldTable::limited(RateLimiter& limiter, const std::string& client, int6
 
 Answer WorldTable::start(const std::string& client) {
     int64_t now = clock_();
-    if (!starts_.allow(client, now)) {
+    if (!starts_.allow(rateLimitKey(client), now)) {
         return limited(starts_, client, now, "Too many games started; wait a moment");
     }
     return ok(kOk, json{{"token", issueToken(key_, now)}, {"serverTime", now}});
 }
 
 Answer WorldTable::top(const Request& request, const std::string& client) {
-    if (!reads_.allow(client, clock_())) {
+    if (!reads_.allow(rateLimitKey(client), clock_())) {
         return error(kTooMany, "rate-limited", "Too many requests; wait a moment");
     }
     auto n = rowCount(request);
@@ -223,7 +223,7 @@ Answer WorldTable::top(const Request& request, const std::string& client) {
 }
 
 Answer WorldTable::around(const Request& request, const std::string& client) {
-    if (!reads_.allow(client, clock_())) {
+    if (!reads_.allow(rateLimitKey(client), clock_())) {
         return error(kTooMany, "rate-limited", "Too many requests; wait a moment");
     }
     auto n = rowCount(request);
@@ -334,7 +334,7 @@ Answer WorldTable::keep(Checked& checked, const Verdict& verdict, int64_t now) {
 
 Answer WorldTable::submit(const Request& request, const std::string& client) {
     int64_t now = clock_();
-    if (!submits_.allow(client, now)) {
+    if (!submits_.allow(rateLimitKey(client), now)) {
         return limited(submits_, client, now, "Too many scores sent; wait a moment");
     }
     Checked checked;
