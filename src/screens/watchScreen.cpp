@@ -129,6 +129,19 @@ static bool nextPassPaused() {
            (playback.recording.passes[playback.next].inputs & kPausedBit) != 0;
 }
 
+// Time the recorded game did not run (its machine stopped, asleep) is not waited out: play skips
+// it, and the watch goes on at once with the pass after it.
+static void skipUnrunGap() {
+    const Playback& playback = watchState.playback;
+    if (playback.next >= playback.recording.passes.size() ||
+        watchState.unrunSkipped > playback.next) {
+        return;
+    }
+    watchState.unrunSkipped = playback.next + 1;
+    watchState.watchedMs += unrunTime(
+        playback.lastTicks, playback.recording.passes[playback.next].ticks, kFramePeriodMs);
+}
+
 // The passes the frame's share of time makes due, as play played them.
 static void playDuePasses(Uint32 now) {
     Uint32 spent = now - watchState.lastFrameMs;
@@ -142,6 +155,7 @@ static void playDuePasses(Uint32 now) {
     int played = 0;
     int pausedPlayed = 0;
     while (played < kMostPassesAFrame && pausedPlayed < kMostPausedPassesAFrame) {
+        skipUnrunGap();
         bool paused = nextPassPaused();
         if (!paused && !nextPassDue()) {
             break;

@@ -10,13 +10,14 @@
 #include "play/playback.h"
 
 struct WatchState {
-    Playback playback;           // the recorded game, pass by pass
-    bool paused = false;         // the watcher stopped it
-    bool fast = false;           // four times as fast
-    bool over = false;           // its last pass has been played
-    bool refused = false;        // it stopped on a pass that could not be played
-    Uint32 lastFrameMs = 0;      // the clock at the frame before
-    std::uint64_t watchedMs = 0; // of the recorded game's time, how much has been shown
+    Playback playback;            // the recorded game, pass by pass
+    bool paused = false;          // the watcher stopped it
+    bool fast = false;            // four times as fast
+    bool over = false;            // its last pass has been played
+    bool refused = false;         // it stopped on a pass that could not be played
+    Uint32 lastFrameMs = 0;       // the clock at the frame before
+    std::uint64_t watchedMs = 0;  // of the recorded game's time, how much has been shown
+    std::size_t unrunSkipped = 0; // the pass up to which time the game did not run is skipped
 };
 extern WatchState watchState;
 

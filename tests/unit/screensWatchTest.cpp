@@ -71,10 +71,14 @@ class Watching : public testing_support::StartedGameTest {
     }
     // A one-player game left alone to its end, then the name typed and entered: the table
     // shows, its row with the game's recording.
-    void playAndEnter(const std::string& name) {
+    // With stallMs, the game's machine stops that long after its hundredth pass.
+    void playAndEnter(const std::string& name, Uint32 stallMs = 0) {
         startOnePlayerGame();
         for (int i = 0; i < kMostPassesOfAGame && gameState == STATE_PLAY; ++i) {
             passes(1);
+            if (i == 100) {
+                testing_support::ManualClock::advance(stallMs);
+            }
         }
         ASSERT_NE(gameState, STATE_PLAY) << "the game did not end";
         passes(30); // the name screen takes keys after its first half second
@@ -297,4 +301,21 @@ TEST_F(Watching, TimeTheWatcherDidNotRunChangesNothingOfTheGame) {
     ASSERT_NO_FATAL_FAILURE(watchToTheEnd(score));
     EXPECT_TRUE(watchState.playback.result.ok) << watchState.playback.result.message;
     EXPECT_EQ(watchState.playback.result.scores[0], score);
+}
+
+// The recorded game's machine stopped for ten seconds (Ctrl-Z): the watch skips that time as
+// play skipped it, and shows the game in the time it was played.
+TEST_F(Watching, TimeTheRecordedGameDidNotRunIsNotWaitedOut) {
+    constexpr Uint32 kStallMs = 10000;
+    ASSERT_NO_FATAL_FAILURE(playAndEnter("ZOE", kStallMs));
+    const Sint32 score = highScores[rowOf("ZOE")].score;
+    key(SDLK_DOWN);
+    Uint32 startedAt = gameTicks();
+    key(SDLK_RETURN, '\r');
+    ASSERT_NO_FATAL_FAILURE(watchToTheEnd(score));
+    const PlaybackResult& result = watchState.playback.result;
+    EXPECT_EQ(result.scores[0], score);
+    EXPECT_GT(result.durationMs, kStallMs);
+    EXPECT_NEAR(static_cast<double>(gameTicks() - startedAt),
+                static_cast<double>(result.durationMs - kStallMs), 150.0);
 }
