@@ -74,10 +74,12 @@ void recordPass(Uint32 passTicks) {
     recorder.writer.addPass(PassInput{passTicks, currentInputs(recorder.players)});
 }
 
-// The last game is kept beside the table, so it outlives the run: a failure costs only it.
+// The last game is kept beside the table, so it outlives the run: a failure costs only it. It is
+// made anew as the player's own, so a file another player planted at its name lends it neither
+// their ownership nor a mode that lets them change it.
 static void keepLastGame() {
     const std::string bytes(recorder.lastGame.begin(), recorder.lastGame.end());
-    std::string why = replaceFile(dataFile(kLastGameFile), bytes, false);
+    std::string why = writeOwnFile(dataFile(kLastGameFile), bytes);
     if (!why.empty()) {
         std::fprintf(stderr, "nubelora: cannot keep the last game's recording: %s\n", why.c_str());
     }

@@ -1,8 +1,10 @@
 // One player's whole game in the real window: menu, flight, pause, every heart lost, the name
 // typed, the table shown and saved, and a clean exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "gameSteps.h"
+#include "play/recorder.h"
 #include "screenShots.h"
 #include "testSupport.h"
 #include "xSession.h"
@@ -210,6 +212,9 @@ void OnePlayerGame::loseEveryHeart(XGame& game) {
 TEST_F(OnePlayerGame, FromTheMenuThroughFlightPauseAndNameEntryToTheSavedTable) {
     ASSERT_TRUE(look.loaded());
     writeTable(dir, kSeededTable);
+    // A last game's file anyone may write, as another player of a shared folder could leave it.
+    testing_support::writeFile(dir.data(kLastGameFile), "planted");
+    ASSERT_EQ(chmod(dir.data(kLastGameFile).c_str(), 0666), 0);
     XGame game(dir.root);
     ASSERT_TRUE(game.started());
 
@@ -265,6 +270,10 @@ TEST_F(OnePlayerGame, FromTheMenuThroughFlightPauseAndNameEntryToTheSavedTable) 
     // The game's own recording of this game plays back to the very score the table holds.
     const Verdict verdict = verifyLastGame(dir, "one-player");
     EXPECT_EQ(verdict.scores, std::vector<int>{score}) << verdict.line;
+    struct stat kept {};
+    ASSERT_EQ(lstat(dir.data(kLastGameFile).c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & (S_IWGRP | S_IWOTH), 0u)
+        << "the recording took the planted file's mode: " << std::oct << kept.st_mode;
 
     game.key("Return");
     ASSERT_TRUE(reachMenu(game, look, ""));
