@@ -17,6 +17,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "scores/settingsFile.h"
+#include "scores/worldClient.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -28,6 +29,7 @@
 #include "screens/padNotice.h"
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
+#include "screens/worldTableScreen.h"
 #include "system/restart.h"
 
 static void resetPlay() {
@@ -51,6 +53,7 @@ static void resetMediaAndScores() {
     restart(unsavedScores);
     restart(highScoreFileState);
     restart(settingsFileState);
+    restart(worldClient);
 }
 
 static void resetScreens() {
@@ -65,6 +68,7 @@ static void resetScreens() {
     resetPadNotice();
     resetSoundNotice();
     resetMenuNotes();
+    restart(worldTableView);
 }
 
 void resetGameState() {

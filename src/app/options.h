@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // What a run was asked to do; each option sets one field, the last of --fullscreen and
 // --windowed wins.
@@ -12,6 +13,7 @@ struct Options {
     bool help;       // print the usage and leave
     bool version;    // print the version and leave
     bool wrong;      // an option not known, or an argument: the usage line, result 2
+    std::string worldTable; // --world-table: where the scores entered are sent; empty for nowhere
 };
 
 // The process result of a command line the game does not understand.

@@ -10,9 +10,11 @@
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
+#include "scores/worldClient.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
 #include "screens/nameEntryKeys.h"
+#include "system/clock.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;
@@ -96,10 +98,20 @@ void showGameOverOpening(TextInput& field) {
     showGameOver(field);
 }
 
+// The recorded game the entry's score comes from, for the world table to replay.
+static std::string finishedGameRecording() {
+    return std::string();
+}
+
 // Enter records the score and writes the table at once, so a later crash or a failed exit cannot
-// lose it.
-static void confirmEntry(TextInput& field, Sint32 score) {
+// lose it. A name entered goes to the world table as well, when the game talks to one.
+static void confirmEntry(TextInput& field, int slot) {
+    Sint32 score = playerSlots[slot].timer.score;
     playClickSound();
+    if (entersTable(slot)) {
+        sendToWorldTable(field.text.empty() ? kDefaultName : field.text, slot + 1, score,
+                         finishedGameRecording(), gameTicks());
+    }
     insertHighScore(field.text, score);
     // Never waits: a failed save keeps the old file, and while another game holds the lock the
     // entry stays in memory until a later frame (or the exit) saves it.
@@ -139,7 +151,7 @@ static void takeEntryEvent(const SDL_Event& event, int slot, TextInput& field) {
     if (!isEnter(event)) {
         return;
     }
-    confirmEntry(field, playerSlots[slot].timer.score);
+    confirmEntry(field, slot);
     passTurnOn(slot);
 }
 

@@ -12,6 +12,7 @@
 #include "screens/centring.h"
 #include "screens/fittedText.h"
 #include "screens/keyHints.h"
+#include "screens/worldTableScreen.h"
 
 static constexpr Sint16 kHeadingY = 25;
 static constexpr Sint16 kColumnHeadingsY = 80;
@@ -48,11 +49,17 @@ static void drawRow(HighScoreEntry& entry, std::size_t position) {
 void showHighScores() {
     keepMusicPlaying();
     applySurface(0, 0, menuBackground, nullptr);
+    // The world's rows in this machine's place, when the player chose them.
+    if (showWorldTable()) {
+        drawHighScoresHint();
+        return;
+    }
     showCentred(highScoreCaption, kHeadingY);
     showCentred(tableHeadingsCaption, kColumnHeadingsY);
     for (std::size_t i = 0; i < highScores.size(); ++i) {
         drawRow(highScores[i], i);
     }
+    drawWorldTabs();
     drawHighScoresHint();
 }
 
@@ -65,11 +72,15 @@ static bool leavesTable(SDLKey key) {
 }
 
 void handleHighScoresEvent(const SDL_Event& event) {
+    if (takeWorldTableEvent(event)) {
+        return;
+    }
     bool key = event.type == SDL_KEYDOWN && leavesTable(event.key.keysym.sym);
     bool leftClick = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
     if (!key && !leftClick) {
         return;
     }
     playClickSound();
+    leaveWorldTable();
     gameState = STATE_MENU;
 }
