@@ -50,6 +50,7 @@ web_packages="
 test_packages="
   libgtest-dev
   googletest
+  libcpp-httplib-dev
   libbenchmark-dev
   libsdl1.2-compat
   xvfb
