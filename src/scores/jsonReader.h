@@ -13,7 +13,7 @@
 struct JsonValue {
     enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
     bool flag = false;
-    bool whole = false;  // a number without a fraction or exponent that fits number
+    bool whole = false; // a number without a fraction or exponent that fits number
     std::int64_t number = 0;
     std::string text;
     std::vector<JsonValue> items;

@@ -220,8 +220,8 @@ static void takeRows(Uint32 now) {
         view.state = WorldRows::kUnreachable;
         return;
     }
-    view.state =
-        readRowsAnswer(reply.status, reply.body, &view.rows) ? WorldRows::kShown : WorldRows::kUnreadable;
+    view.state = readRowsAnswer(reply.status, reply.body, &view.rows) ? WorldRows::kShown
+                                                                      : WorldRows::kUnreadable;
     if (!worldClient.waiting.empty() && worldClient.retryMs > kFirstRetryMs) {
         worldClient.nextTryAt = now;
         worldClient.retryMs = kFirstRetryMs;
@@ -263,13 +263,16 @@ void sendToWorldTable(const std::string& name, int player, Sint32 score,
         return;
     }
     if (recording.empty() || recording.size() > kMostRecordingBytes) {
-        tell("This game has no recording the world table could check: the score stays here",
-             now);
+        tell("This game has no recording the world table could check: the score stays here", now);
         return;
     }
     WaitingEntry waiting;
-    waiting.entry = WorldEntry{name, player, score, now - worldClient.gameStartedAt,
-                               worldClient.gameTokens[player - 1], recording};
+    waiting.entry = WorldEntry{name,
+                               player,
+                               score,
+                               now - worldClient.gameStartedAt,
+                               worldClient.gameTokens[player - 1],
+                               recording};
     waiting.tokenTimed = !waiting.entry.token.empty();
     waiting.tokenCameAt = worldClient.tokenCameAt[player - 1];
     worldClient.gameTokens[player - 1].clear(); // a token is good for one score

@@ -42,8 +42,8 @@ struct WorldRows {
 };
 
 struct WorldClient {
-    bool loaded = false;     // the waiting entries have been read from their file
-    bool optedOut = false;   // the player chose to send nothing to the world table
+    bool loaded = false;   // the waiting entries have been read from their file
+    bool optedOut = false; // the player chose to send nothing to the world table
     bool optedOutDraft = false;
     bool gameRunning = false;
     Uint32 gameStartedAt = 0;

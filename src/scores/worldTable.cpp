@@ -136,7 +136,7 @@ static std::string plainCode(const JsonValue& json) {
 // The codes that mean the game itself is refused: sent again, it would be refused again.
 static bool refusesTheGame(const std::string& code) {
     static const char* const kRefusals[] = {
-        "malformed-request", "bad-recording", "too-large",    "future-version",
+        "malformed-request", "bad-recording", "too-large",      "future-version",
         "score-mismatch",    "bad-name",      "origin-refused", "token-reused",
     };
     for (const char* refusal : kRefusals) {
@@ -265,7 +265,8 @@ static bool readRow(const JsonValue& row, WorldRow* read) {
         !wholeMember(row, "score", -kMostScore - 1, kMostScore, &score)) {
         return false;
     }
-    *read = WorldRow{static_cast<int>(rank), worldNameShown(name->text), static_cast<Sint32>(score)};
+    *read =
+        WorldRow{static_cast<int>(rank), worldNameShown(name->text), static_cast<Sint32>(score)};
     return true;
 }
 
@@ -274,9 +275,8 @@ bool readRowsAnswer(int status, const std::string& body, std::vector<WorldRow>* 
     rows->clear();
     JsonValue json;
     const JsonValue* list = nullptr;
-    if (status != kStatusOk || !readJson(body, &json) ||
-        (list = json.member("rows")) == nullptr || list->kind != JsonValue::kArray ||
-        list->items.size() > kMostRows) {
+    if (status != kStatusOk || !readJson(body, &json) || (list = json.member("rows")) == nullptr ||
+        list->kind != JsonValue::kArray || list->items.size() > kMostRows) {
         return false;
     }
     std::vector<WorldRow> read(list->items.size());
@@ -336,10 +336,12 @@ static bool readWaitingLine(const std::string& line, WorldEntry* entry) {
     fields.push_back(line.substr(start));
     long long player = 0, score = 0, duration = 0;
     if (fields.size() != kFields || fields[0] != kWaitingVersion || !goodName(fields[1]) ||
-        !readWhole(fields[2], 1, 2, &player) || !readWhole(fields[3], -kMostScore - 1, kMostScore, &score) ||
+        !readWhole(fields[2], 1, 2, &player) ||
+        !readWhole(fields[3], -kMostScore - 1, kMostScore, &score) ||
         !readWhole(fields[4], 0, 0xFFFFFFFFLL, &duration) ||
-        !(fields[5].empty() || plainToken(fields[5])) || !fromBase64(fields[6], &entry->recording) ||
-        entry->recording.empty() || entry->recording.size() > kMostRecordingBytes) {
+        !(fields[5].empty() || plainToken(fields[5])) ||
+        !fromBase64(fields[6], &entry->recording) || entry->recording.empty() ||
+        entry->recording.size() > kMostRecordingBytes) {
         return false;
     }
     entry->name = fields[1];

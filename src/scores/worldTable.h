@@ -54,9 +54,9 @@ enum class WorldOutcome {
 
 struct ScoreAnswer {
     WorldOutcome outcome = WorldOutcome::Later;
-    std::string code; // the server's error code, as a plain word; empty when stored
-    Sint32 score = 0; // stored: the score the server's replay gave
-    int rank = 0;     // stored: where it stands in the world table
+    std::string code;     // the server's error code, as a plain word; empty when stored
+    Sint32 score = 0;     // stored: the score the server's replay gave
+    int rank = 0;         // stored: where it stands in the world table
     bool offline = false; // Later because nothing answered at all
 };
 ScoreAnswer readScoreAnswer(int status, const std::string& body);

@@ -75,7 +75,8 @@ static int textWidth(TTF_Font* face, const char* text) {
 
 static SDL_Rect machineTab() {
     int w = textWidth(smallFont(), kMachineLabel);
-    return SDL_Rect{kTabMargin, kTabY, static_cast<Uint16>(w), static_cast<Uint16>(kSmallPoints + 6)};
+    return SDL_Rect{kTabMargin, kTabY, static_cast<Uint16>(w),
+                    static_cast<Uint16>(kSmallPoints + 6)};
 }
 
 static SDL_Rect worldTab() {

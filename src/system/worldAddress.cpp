@@ -4,8 +4,8 @@
 static constexpr std::size_t kMostAddressChars = 200;
 
 static bool hostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.';
 }
 
 static bool pathCharacter(char c) {
@@ -18,8 +18,9 @@ static std::string hostProblem(const std::string& host) {
     std::size_t bracket = host.rfind(']');
     if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
         std::string port = host.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(port) == 0 || std::stoi(port) > 65535) {
+        if (port.empty() || port.size() > 5 ||
+            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) == 0 ||
+            std::stoi(port) > 65535) {
             return "its port is not a port";
         }
         name = host.substr(0, colon);

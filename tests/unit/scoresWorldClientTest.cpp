@@ -161,8 +161,9 @@ TEST_F(WorldClientTest, OfflineTheEntryWaitsAndGoesWhenItsTokenIsOldEnough) {
     closeWorldTable();
     restart(worldClient);
     ASSERT_TRUE(setWorldAddress(server.address(), &why));
-    ASSERT_TRUE(stepUntil([&] { return !worldClient.waiting.empty() &&
-                                       !worldClient.waiting[0].entry.token.empty(); }));
+    ASSERT_TRUE(stepUntil([&] {
+        return !worldClient.waiting.empty() && !worldClient.waiting[0].entry.token.empty();
+    }));
     EXPECT_EQ(worldClient.waiting[0].entry.durationMs, 60000u);
     now += 30000; // half the game's length: its fresh token is still too young to send with
     stepWorldTable(now, 0);
@@ -191,8 +192,8 @@ TEST_F(WorldClientTest, AnAnswerThatMakesNoSenseIsNeverTakenForAScoreStoredNorLo
 }
 
 TEST_F(WorldClientTest, APlayerWhoSaidNoSendsNothingAndTheChoiceIsKept) {
-    keepMoreSettings(
-        MoreSettings{startReadingWorldChoice, readWorldChoiceLine, keepWorldChoice, worldChoiceText});
+    keepMoreSettings(MoreSettings{startReadingWorldChoice, readWorldChoiceLine, keepWorldChoice,
+                                  worldChoiceText});
     setWorldSending(false);
     EXPECT_NE(dir.read("settings.txt").find("worldTable=0\n"), std::string::npos);
     restart(worldClient);

@@ -12,7 +12,8 @@ namespace {
 
 TEST(JsonReader, ReadsTheWorldTablesShapesAndRefusesEverythingElse) {
     JsonValue json;
-    ASSERT_TRUE(readJson(" {\"a\":[1,-2,true,null,\"x\\u00e9\\ud83d\\ude00\\n\"],\"b\":{}} ", &json));
+    ASSERT_TRUE(
+        readJson(" {\"a\":[1,-2,true,null,\"x\\u00e9\\ud83d\\ude00\\n\"],\"b\":{}} ", &json));
     const JsonValue* a = json.member("a");
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->items.size(), 5u);
@@ -24,10 +25,24 @@ TEST(JsonReader, ReadsTheWorldTablesShapesAndRefusesEverythingElse) {
     EXPECT_TRUE(readJson("1234567890123456789", &json));
     EXPECT_FALSE(json.whole) << "past 18 digits a number is not trusted to fit";
     const char* const bad[] = {
-        "",          "{",           "{\"a\":1,}",   "[1 2]",         "{\"a\":1}{",
-        "01",        "-",           "1.",           "\"\\x\"",       "\"\x01\"",
-        "\"\\ud800\"", "\"\\udc00\"", "{\"a\":1,\"a\":2}", "tru",     "nul",
-        "{1:2}",     "\"unended",   "[[[[[[[[[1]]]]]]]]]",
+        "",
+        "{",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{\"a\":1}{",
+        "01",
+        "-",
+        "1.",
+        "\"\\x\"",
+        "\"\x01\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "{\"a\":1,\"a\":2}",
+        "tru",
+        "nul",
+        "{1:2}",
+        "\"unended",
+        "[[[[[[[[[1]]]]]]]]]",
     };
     for (const char* text : bad) {
         EXPECT_FALSE(readJson(text, &json)) << text;
@@ -108,10 +123,11 @@ TEST(WorldAnswers, EachAnswerToAScoreDecidesWhatBecomesOfTheEntry) {
 
 TEST(WorldAnswers, RowsAreReadWholeAndTheirNamesDrawnAsTheGameWouldTypeThem) {
     std::vector<WorldRow> rows;
-    ASSERT_TRUE(readRowsAnswer(200,
-                               "{\"rows\":[{\"rank\":1,\"name\":\"ACE\",\"score\":532,\"at\":\"x\"},"
-                               "{\"rank\":2,\"name\":\"%s\\u0000<img>\\u00e9TOOLONGNAME\",\"score\":-3}]}",
-                               &rows));
+    ASSERT_TRUE(
+        readRowsAnswer(200,
+                       "{\"rows\":[{\"rank\":1,\"name\":\"ACE\",\"score\":532,\"at\":\"x\"},"
+                       "{\"rank\":2,\"name\":\"%s\\u0000<img>\\u00e9TOOLONGNAME\",\"score\":-3}]}",
+                       &rows));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "ACE");
     EXPECT_EQ(rows[1].name, "?s??img??TO") << "other characters as ?, at most 11";
@@ -159,14 +175,14 @@ TEST(WorldEntries, TheBodySentAndTheWaitingTextKeepEveryByte) {
 TEST(WorldEntries, ADamagedWaitingFileKeepsOnlyItsWholeEntriesAndNeverTooMany) {
     std::string good = waitingText({WorldEntry{"ACE", 1, 10, 100, "t", "rec"}});
     const char* const bad[] = {
-        "2\tACE\t1\t10\t100\tt\tcmVj\n",     // another version
-        "1\tA<B\t1\t10\t100\tt\tcmVj\n",     // a name the game does not take
-        "1\tACE\t3\t10\t100\tt\tcmVj\n",     // a third player
-        "1\tACE\t1\t1x\t100\tt\tcmVj\n",     // a score that is no number
-        "1\tACE\t1\t10\t100\tt\tcmV\n",      // base64 cut short
-        "1\tACE\t1\t10\t100\tt\t\n",         // no recording
+        "2\tACE\t1\t10\t100\tt\tcmVj\n", // another version
+        "1\tA<B\t1\t10\t100\tt\tcmVj\n", // a name the game does not take
+        "1\tACE\t3\t10\t100\tt\tcmVj\n", // a third player
+        "1\tACE\t1\t1x\t100\tt\tcmVj\n", // a score that is no number
+        "1\tACE\t1\t10\t100\tt\tcmV\n",  // base64 cut short
+        "1\tACE\t1\t10\t100\tt\t\n",     // no recording
         "1\tACE\t1\t10\t100\tt\tcmVj\textra\n",
-        "1\tACE\t1\t10\t100\ta b\tcmVj\n",   // a token with a space
+        "1\tACE\t1\t10\t100\ta b\tcmVj\n", // a token with a space
         "garbage\n",
     };
     std::string text = good;
@@ -184,8 +200,8 @@ TEST(WorldEntries, ADamagedWaitingFileKeepsOnlyItsWholeEntriesAndNeverTooMany) {
 
 TEST(WorldAddress, OnlyPlainHttpAndHttpsAddressesAreTaken) {
     const char* const good[] = {
-        "https://scores.example.org",       "http://127.0.0.1:8787",   "https://example.org/nubelora/",
-        "http://[::1]:8787",                "http://localhost",
+        "https://scores.example.org", "http://127.0.0.1:8787", "https://example.org/nubelora/",
+        "http://[::1]:8787",          "http://localhost",
     };
     for (const char* address : good) {
         EXPECT_EQ(worldAddressProblem(address), "") << address;
