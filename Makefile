@@ -210,10 +210,16 @@ WEB_BUILD := build-web
 # Debian's emcc runs its tools with the system node, which finds Debian's acorn only here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
+# Given on the command line, it is kept in build-web/ until given again; WORLD_TABLE= takes it away.
+## The world table the page sends its scores to (web, web-dist), e.g. https://scores.example.org.
+WORLD_TABLE ?=
+
 ## Configure build-web/ from the CMake lists with Debian's emcmake (once; cmake reconfigures).
 configure-web: setup-web
 	@test -f $(WEB_BUILD)/CMakeCache.txt || \
 		$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(if $(filter command line environment,$(origin WORLD_TABLE)),\
+		$(WEB_ENV) cmake $(WEB_BUILD) '-DWORLD_TABLE=$(WORLD_TABLE)' >/dev/null)
 
 ## Install what the browser build needs (the play set and emscripten).
 setup-web:
