@@ -262,7 +262,7 @@ void sendToWorldTable(const std::string& name, int player, Sint32 score,
     if (!worldTableInUse() || player < 1 || player > 2) {
         return;
     }
-    if (recording.empty() || recording.size() > kMostRecordingBytes) {
+    if (recording.empty() || recording.size() > kMostSentRecordingBytes) {
         tell("This game has no recording the world table could check: the score stays here", now);
         return;
     }

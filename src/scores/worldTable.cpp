@@ -341,7 +341,7 @@ static bool readWaitingLine(const std::string& line, WorldEntry* entry) {
         !readWhole(fields[4], 0, 0xFFFFFFFFLL, &duration) ||
         !(fields[5].empty() || plainToken(fields[5])) ||
         !fromBase64(fields[6], &entry->recording) || entry->recording.empty() ||
-        entry->recording.size() > kMostRecordingBytes) {
+        entry->recording.size() > kMostSentRecordingBytes) {
         return false;
     }
     entry->name = fields[1];

@@ -19,8 +19,9 @@ struct WorldEntry {
     std::string recording; // the recorded game's bytes
 };
 
-// The world table takes recordings up to this size; a longer one is never sent.
-constexpr std::size_t kMostRecordingBytes = 1024 * 1024;
+// The world table takes recordings up to this size (a recording's own limit); a longer one is
+// never sent.
+constexpr std::size_t kMostSentRecordingBytes = 1024 * 1024;
 // A token is the server's own opaque text: anything longer or not plain is no token of its.
 constexpr std::size_t kMostTokenBytes = 512;
 // Entries kept to send later; a newer one pushes the oldest out.
@@ -82,4 +83,4 @@ std::string waitingText(const std::vector<WorldEntry>& entries);
 std::vector<WorldEntry> readWaiting(const std::string& text);
 // The most the file of waiting entries may hold.
 constexpr std::size_t kMostWaitingFileBytes =
-    kMostWaitingEntries * ((kMostRecordingBytes + 2) / 3 * 4 + kMostTokenBytes + 64);
+    kMostWaitingEntries * ((kMostSentRecordingBytes + 2) / 3 * 4 + kMostTokenBytes + 64);

@@ -7,6 +7,7 @@
 #include "play/gameState.h"
 #include "play/newGame.h"
 #include "play/playerSlots.h"
+#include "play/recorder.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
@@ -98,9 +99,11 @@ void showGameOverOpening(TextInput& field) {
     showGameOver(field);
 }
 
-// The recorded game the entry's score comes from, for the world table to replay.
+// The recorded game the entry's score comes from, for the world table to replay: the last one
+// that ended, which is this screen's.
 static std::string finishedGameRecording() {
-    return std::string();
+    const std::vector<std::uint8_t>& bytes = lastRecording();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Enter records the score and writes the table at once, so a later crash or a failed exit cannot

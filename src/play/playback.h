@@ -1,0 +1,53 @@
+// Playing a recorded game back through the game's own play code: headless to the end (what the
+// verifier and the tests do), or pass by pass inside the running game (what watching does).
+#pragma once
+
+#include <SDL.h>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "play/recording.h"
+
+// What playing a recording gave: the game's players and scores (player 1 first), how long it
+// lasted by its clock and in passes, or why it was refused.
+struct PlaybackResult {
+    bool ok = false;
+    RecordingError error = RecordingError::None;
+    std::string message;
+    int players = 0;
+    std::int32_t scores[2] = {0, 0};
+    std::uint32_t durationMs = 0; // from the start pass's clock to the last pass's
+    std::uint32_t passes = 0;
+};
+
+// Loads what play needs to be played back without the rest of the game: the pictures (the pixel
+// test reads them), their clip tables and the characters' sheets. Needs SDL's video started (any
+// driver: the pictures take the screen's format, from a video mode set first). False, with
+// SDL's error naming the file, if a picture cannot be loaded.
+bool loadPlayPictures();
+
+// Reads and plays a recording to its end, headless: no drawing, no sound, no files. It needs the
+// pictures loaded (the pixel test reads them: loadPlayPictures(), or the game's start-up) and
+// leaves the play state (the characters, timers, field, dice, mode) as the recorded game ended; the
+// table, the settings, the screens and the recorder are never touched.
+PlaybackResult playRecording(const std::uint8_t* bytes, std::size_t size);
+PlaybackResult playRecording(const Recording& recording);
+
+// A recording watched pass by pass: begin sets the play state as the recorded game started;
+// each step plays one recorded pass as the game played it (no drawing; drawPlay() in
+// play/playFrame.h draws the pass afterwards); the game state (gameState) and the game's own
+// clock are the running game's again after each call.
+struct Playback {
+    Recording recording;
+    std::size_t next = 0;  // the pass played next
+    Uint32 lastTicks = 0;  // the clock of the pass before it
+    bool ended = false;    // the recorded game has ended (at its last pass)
+    PlaybackResult result; // filled as it goes; final once ended or refused
+};
+// False (with the reason in result) for a recording this game cannot play.
+bool beginPlayback(Playback& playback, const Recording& recording);
+// Plays the next pass; false once there is none (ended, or refused: result says which).
+bool playBackPass(Playback& playback);
+// Whether the pass just played stood paused.
+bool playbackPaused(const Playback& playback);
