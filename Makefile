@@ -252,6 +252,30 @@ web-measure: setup web
 	@/usr/bin/python3 web/measure.py --build $(WEB_BUILD)/page --measure-build $(WEB_BUILD)/measure \
 		--data $(WEB_BUILD)/data
 
+# The world table server (server/, docs/world-table.md) on an SQLite file under build/, on
+# 127.0.0.1 only, with the game's verifier and a key of its own kept beside the file (made once,
+# readable by its owner alone) so tokens outlive a restart. Ctrl-C stops it.
+.PHONY: world-table world-table-bench
+## The port `world-table` serves on (default 8787, on 127.0.0.1).
+WORLD_TABLE_PORT ?= 8787
+## The page allowed to call `world-table` from a browser (default the one `web-play` serves).
+WORLD_TABLE_ORIGIN ?= http://127.0.0.1:$(WEB_PORT)
+## The game's verifier `world-table` replays each game with (default the one build/ makes).
+WORLD_TABLE_VERIFIER ?= build/nubelora-verify
+## Build the world table server and start it on build/world-table.db; prints its address.
+world-table: configure
+	@cmake --build build -j$(JOBS) --target nubelora-world-table assets \
+		$$(cmake --build build --target help | grep -qw nubelora-verify && echo nubelora-verify)
+	@test -f build/world-table.key || (umask 077 && head -c 32 /dev/urandom >build/world-table.key)
+	@./build/server/nubelora-world-table --db sqlite:build/world-table.db \
+		--listen 127.0.0.1:$(WORLD_TABLE_PORT) --verifier $(WORLD_TABLE_VERIFIER) --data build/data \
+		--origin $(WORLD_TABLE_ORIGIN) --key-file build/world-table.key
+
+# docs/world-table.md's figures: the real server on SQLite and on a PostgreSQL of its own.
+## Top-N reads a second and their p99 on both stores under 500 games a minute (Release build).
+world-table-bench: bench
+	@./build-bench/server/bench/worldTableBench --seconds 20 --readers 8
+
 # The release tarball and the game's Debian packages, made from the last commit into build-package/
 # (PACKAGE_DIR): the source package (.dsc, .orig.tar.xz, .debian.tar.xz), nubelora and its
 # -dbgsym package, the .buildinfo, the .changes and the build's log. dpkg-buildpackage builds
