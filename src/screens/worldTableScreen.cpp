@@ -20,8 +20,10 @@
 WorldTableView worldTableView;
 
 static constexpr int kSmallPoints = 20; // as the key hints
-static constexpr Sint16 kTabY = 6;
-static constexpr Sint16 kTabMargin = 10;
+// The labels stand above the table's columns, clear of the heading and of the bare margins.
+static constexpr Sint16 kTabY = 2;
+static constexpr Sint16 kTabLeft = 70;
+static constexpr int kTabRight = 570;
 static constexpr Sint16 kTabPad = 4;
 static constexpr Sint16 kHeadingY = 25;
 static constexpr Sint16 kColumnHeadingsY = 80;
@@ -75,13 +77,13 @@ static int textWidth(TTF_Font* face, const char* text) {
 
 static SDL_Rect machineTab() {
     int w = textWidth(smallFont(), kMachineLabel);
-    return SDL_Rect{kTabMargin, kTabY, static_cast<Uint16>(w),
+    return SDL_Rect{kTabLeft, kTabY, static_cast<Uint16>(w),
                     static_cast<Uint16>(kSmallPoints + 6)};
 }
 
 static SDL_Rect worldTab() {
     int w = textWidth(smallFont(), kWorldLabel);
-    return SDL_Rect{static_cast<Sint16>(kScreenWidth - kTabMargin - w), kTabY,
+    return SDL_Rect{static_cast<Sint16>(kTabRight - w), kTabY,
                     static_cast<Uint16>(w), static_cast<Uint16>(kSmallPoints + 6)};
 }
 
