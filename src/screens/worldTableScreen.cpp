@@ -15,6 +15,7 @@
 #include "screens/keyHints.h"
 #include "system/clock.h"
 #include "system/dataFolder.h"
+#include "system/platform.h"
 #include "system/worldLink.h"
 
 WorldTableView worldTableView;
@@ -37,7 +38,6 @@ static constexpr Sint16 kChoiceY = 400;
 static constexpr Sint16 kLineY = 428;
 static constexpr int kLineWidth = 600;
 
-static const char* const kMachineLabel = "This machine";
 static const char* const kWorldLabel = "World";
 
 // The view's small font, opened the first time it is needed (most games never show the view).
@@ -76,7 +76,7 @@ static int textWidth(TTF_Font* face, const char* text) {
 }
 
 static SDL_Rect machineTab() {
-    int w = textWidth(smallFont(), kMachineLabel);
+    int w = textWidth(smallFont(), ownTableName());
     return SDL_Rect{kTabLeft, kTabY, static_cast<Uint16>(w),
                     static_cast<Uint16>(kSmallPoints + 6)};
 }
@@ -102,7 +102,7 @@ void drawWorldTabs() {
     }
     bool world = worldTableView.worldShown;
     SDL_Rect machine = machineTab(), worldBox = worldTab();
-    drawText(smallFont(), kMachineLabel, machine.x, machine.y, !world);
+    drawText(smallFont(), ownTableName(), machine.x, machine.y, !world);
     drawText(smallFont(), kWorldLabel, worldBox.x, worldBox.y, world);
 }
 
@@ -213,6 +213,16 @@ static void drawCentred(TTF_Font* face, const std::string& text, int y, bool onP
     drawText(face, fitted, centredX(w), y, onPaper);
 }
 
+// Where the scores go, and how to change it: by O, or on a phone by a tap on the line itself.
+static const char* choiceText() {
+    if (playedByTouch()) {
+        return worldClient.optedOut ? "Tap here: send your scores to the world table"
+                                    : "Tap here: keep your scores in this browser";
+    }
+    return worldClient.optedOut ? "O: send your scores to the world table"
+                                : "O: keep your scores here";
+}
+
 bool showWorldTable() {
     if (!worldTableView.worldShown || !worldLinkOpen()) {
         return false;
@@ -227,10 +237,7 @@ bool showWorldTable() {
             drawWorldRow(view.rows[i], static_cast<int>(i));
         }
     }
-    drawCentred(smallFont(),
-                worldClient.optedOut ? "Your scores stay here. O: send them to the world table"
-                                     : "Your scores go to the world table. O: keep them here",
-                kChoiceY, false);
+    drawCentred(smallFont(), choiceText(), kChoiceY, false);
     drawWorldTabs();
     return true;
 }
