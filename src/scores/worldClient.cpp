@@ -144,8 +144,8 @@ static void takeScoreAnswer(Uint32 now, const WorldReply& reply) {
         return;
     case WorldOutcome::NewToken:
         if (++first.renewals > kMostTokenRenewals) {
-            doneWithFirst(now, "The world table refused " + first.entry.name +
-                                   "'s score: it took none of its tokens");
+            doneWithFirst(now, "World table refused " + first.entry.name +
+                                   ": it took none of its tokens");
             return;
         }
         first.entry.token.clear();
@@ -263,7 +263,7 @@ void sendToWorldTable(const std::string& name, int player, Sint32 score,
         return;
     }
     if (recording.empty() || recording.size() > kMostSentRecordingBytes) {
-        tell("This game has no recording the world table could check: the score stays here", now);
+        tell("No recording of this game to prove it: its score stays here", now);
         return;
     }
     WaitingEntry waiting;

@@ -198,10 +198,10 @@ static std::string refusalReason(const std::string& code) {
         const char* text;
     };
     static const Reason kReasons[] = {
-        {"score-mismatch", "its replay did not end on that score"},
-        {"bad-recording", "the game's recording is damaged"},
-        {"too-large", "the game's recording is too long"},
-        {"future-version", "the world table is older than this game"},
+        {"score-mismatch", "its replay ended on another score"},
+        {"bad-recording", "the recording is damaged"},
+        {"too-large", "the recording is too long"},
+        {"future-version", "it is older than this game"},
         {"bad-name", "it takes no such name"},
         {"origin-refused", "it takes no scores from this page"},
         {"token-reused", "it had this game already"},
@@ -221,15 +221,15 @@ std::string worldAnswerLine(const ScoreAnswer& answer, const std::string& name) 
         return "World table: " + name + " is number " + std::to_string(answer.rank) + " with " +
                std::to_string(answer.score);
     case WorldOutcome::Refused:
-        return "The world table refused " + name + "'s score: " + refusalReason(answer.code);
+        return "World table refused " + name + ": " + refusalReason(answer.code);
     case WorldOutcome::NewToken:
     case WorldOutcome::Later:
         break;
     }
     if (answer.offline) {
-        return "World table offline: " + name + "'s score is kept to send later";
+        return "World table offline: " + name + "'s score waits to be sent";
     }
-    return "The world table is busy: " + name + "'s score is kept to send later";
+    return "World table busy: " + name + "'s score waits to be sent";
 }
 
 static bool nameCharacter(char c) {

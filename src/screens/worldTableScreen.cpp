@@ -35,8 +35,11 @@ static constexpr Sint16 kNameX = 70;
 static constexpr int kScoreRight = 570;
 static constexpr Sint16 kStatusY = 240;
 static constexpr Sint16 kChoiceY = 400;
+// The player's line stands at the left, clear of the sleepers at the bottom right.
+static constexpr Sint16 kLineX = 8;
 static constexpr Sint16 kLineY = 428;
-static constexpr int kLineWidth = 600;
+static constexpr int kLineWidth = 500;
+static constexpr int kTextWidth = 600;
 
 static const char* const kWorldLabel = "World";
 
@@ -52,7 +55,7 @@ static TTF_Font* smallFont() {
 
 // A text drawn once and let go; its box, for the clicks that land on it.
 static SDL_Rect drawText(TTF_Font* face, const std::string& text, int x, int y, bool onPaper) {
-    SDL_Surface* rendered = renderFitted(face, text, textColor, kLineWidth);
+    SDL_Surface* rendered = renderFitted(face, text, textColor, kTextWidth);
     if (rendered == nullptr) {
         return SDL_Rect{0, 0, 0, 0};
     }
@@ -77,14 +80,13 @@ static int textWidth(TTF_Font* face, const char* text) {
 
 static SDL_Rect machineTab() {
     int w = textWidth(smallFont(), ownTableName());
-    return SDL_Rect{kTabLeft, kTabY, static_cast<Uint16>(w),
-                    static_cast<Uint16>(kSmallPoints + 6)};
+    return SDL_Rect{kTabLeft, kTabY, static_cast<Uint16>(w), static_cast<Uint16>(kSmallPoints + 6)};
 }
 
 static SDL_Rect worldTab() {
     int w = textWidth(smallFont(), kWorldLabel);
-    return SDL_Rect{static_cast<Sint16>(kTabRight - w), kTabY,
-                    static_cast<Uint16>(w), static_cast<Uint16>(kSmallPoints + 6)};
+    return SDL_Rect{static_cast<Sint16>(kTabRight - w), kTabY, static_cast<Uint16>(w),
+                    static_cast<Uint16>(kSmallPoints + 6)};
 }
 
 static SDL_Rect choiceLine() {
@@ -208,7 +210,7 @@ static const char* statusText(const WorldRows& view) {
 
 static void drawCentred(TTF_Font* face, const std::string& text, int y, bool onPaper) {
     int w = 0, h = 0;
-    std::string fitted = fittedText(face, text, kLineWidth);
+    std::string fitted = fittedText(face, text, kTextWidth);
     TTF_SizeText(face, fitted.c_str(), &w, &h);
     drawText(face, fitted, centredX(w), y, onPaper);
 }
@@ -248,7 +250,7 @@ void drawWorldLine() {
     }
     std::string line = worldLine(gameTicks());
     if (!line.empty()) {
-        drawCentred(smallFont(), line, kLineY, true);
+        drawText(smallFont(), fittedText(smallFont(), line, kLineWidth), kLineX, kLineY, true);
     }
 }
 

@@ -63,7 +63,8 @@ class WorldTableServer {
         waitpid(server_, nullptr, 0);
     }
     bool ready() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerReadyMs);
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerReadyMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (httplib::Client("127.0.0.1", port_).Get("/api/top?n=1")) {
                 return true;
@@ -111,8 +112,9 @@ class WorldTableOnePlayerGame : public ::testing::Test {
         EXPECT_TRUE(reachMenu(game, look, ""));
         EXPECT_TRUE(chooseMode(game, look, kOnePlayerArea, ""));
         Pilot pilot(game, "Up", "Down", "Right");
-        Picture over = game.waitForScreen([&](SDL_Surface* s) { return isOnePlayerGameOver(look, s); },
-                                          kOnePlayerGameTimeoutMs, [&] { pilot.steer(); });
+        Picture over =
+            game.waitForScreen([&](SDL_Surface* s) { return isOnePlayerGameOver(look, s); },
+                               kOnePlayerGameTimeoutMs, [&] { pilot.steer(); });
         pilot.letGo();
         if (over == nullptr || enterName(game, look, name, isOnePlayerGameOver, "") == nullptr) {
             ADD_FAILURE() << "no name entry";
@@ -145,15 +147,16 @@ TEST_F(WorldTableOnePlayerGame, TheScoreEnteredLandsInTheWorldTableAndTheWorldVi
         << "the world table's replay gave another score than the game: " << server.top();
     game.key("Right");
     Picture world = game.waitForScreen(
-        [&](SDL_Surface* s) { return showsCentredText(look, s, "WORLD", 25) &&
-                                     showsText(look, s, "Globe", 70, 120); },
+        [&](SDL_Surface* s) {
+            return showsCentredText(look, s, "WORLD", 25) && showsText(look, s, "Globe", 70, 120);
+        },
         kScreenTimeoutMs);
     game.keepLastShot("world-table.png");
     ASSERT_NE(world, nullptr) << "the World view did not show the world table's row";
     game.key("Left");
-    EXPECT_NE(game.waitForScreen([&](SDL_Surface* s) { return isHighScores(look, s); },
-                                 kScreenTimeoutMs),
-              nullptr)
+    EXPECT_NE(
+        game.waitForScreen([&](SDL_Surface* s) { return isHighScores(look, s); }, kScreenTimeoutMs),
+        nullptr)
         << "Left did not come back to this machine's table";
     game.key("Return");
     ASSERT_TRUE(reachMenu(game, look, ""));

@@ -153,7 +153,7 @@ TEST_F(WorldClientTest, OfflineTheEntryWaitsAndGoesWhenItsTokenIsOldEnough) {
     now += 60000;           // a minute's game
     sendToWorldTable("BOB", 1, 700, "rec", now);
     ASSERT_TRUE(stepUntil([&] { return !worldLine(now).empty(); }, 1));
-    EXPECT_EQ(worldLine(now), "World table offline: BOB's score is kept to send later");
+    EXPECT_EQ(worldLine(now), "World table offline: BOB's score waits to be sent");
     ASSERT_EQ(worldClient.waiting.size(), 1u);
     EXPECT_NE(waitingFile().find("BOB"), std::string::npos);
 
@@ -182,13 +182,13 @@ TEST_F(WorldClientTest, AnAnswerThatMakesNoSenseIsNeverTakenForAScoreStoredNorLo
     sendToWorldTable("CAT", 1, 50, "rec", now);
     ASSERT_TRUE(stepUntil([&] { return server.sent().size() == 1 && !worldLine(now).empty(); }));
     EXPECT_EQ(worldClient.waiting.size(), 1u) << "kept: the world table may not have it";
-    EXPECT_EQ(worldLine(now), "The world table is busy: CAT's score is kept to send later");
+    EXPECT_EQ(worldLine(now), "World table busy: CAT's score waits to be sent");
     // Sent again after its wait, the token once used tells: it was stored, not twice.
     server.answerScores(409, "{\"error\":\"token-reused\",\"message\":\"used\"}");
     now += kFirstRetryMs;
     ASSERT_TRUE(stepUntil([&] { return worldClient.waiting.empty(); }));
     EXPECT_EQ(server.sent().size(), 2u);
-    EXPECT_EQ(worldLine(now), "The world table refused CAT's score: it had this game already");
+    EXPECT_EQ(worldLine(now), "World table refused CAT: it had this game already");
 }
 
 TEST_F(WorldClientTest, APlayerWhoSaidNoSendsNothingAndTheChoiceIsKept) {
@@ -218,8 +218,7 @@ TEST_F(WorldClientTest, APlayerWhoSaidNoSendsNothingAndTheChoiceIsKept) {
 TEST_F(WorldClientTest, AGameWithoutARecordingIsNotSent) {
     sendToWorldTable("EEL", 1, 50, "", now);
     EXPECT_TRUE(worldClient.waiting.empty());
-    EXPECT_EQ(worldLine(now),
-              "This game has no recording the world table could check: the score stays here");
+    EXPECT_EQ(worldLine(now), "No recording of this game to prove it: its score stays here");
 }
 
 } // namespace
