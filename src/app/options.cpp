@@ -21,8 +21,8 @@
 Options options = {};
 
 static const char* const kUsage =
-    "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] [--world-table URL]\n"
-    "                [--help] [--version]\n";
+    "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] [--world-table URL] "
+    "[--help] [--version]\n";
 
 enum OptionCode {
     kHelp = 'h',
