@@ -240,9 +240,9 @@ web-play: web-dist
 
 # The browser build's tests in headless Chromium: the replay against the desktop's recorded state
 # digests, and the folder to upload played as players play it (keys, touches, sizes, offline).
-## The browser build's tests in headless Chromium (the replay, desktop and phone games, offline).
 # The world table's test plays the page against the real server, which the desktop build makes
 # with the verifier it replays each game with.
+## The browser build's tests in headless Chromium (the replay, desktop and phone games, offline).
 web-test: setup web-dist configure
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target replay -j$(JOBS)
 	@cmake --build build -j$(JOBS) --target nubelora-world-table nubelora-verify assets
