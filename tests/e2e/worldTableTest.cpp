@@ -52,6 +52,7 @@ class WorldTableServer {
             std::string db = "sqlite:" + dir + "/world.db";
             std::string listen = "127.0.0.1:" + std::to_string(port);
             freopen((dir + "/server.log").c_str(), "a", stderr);
+            freopen((dir + "/server.log").c_str(), "a", stdout);
             execl(NUBELORA_WORLD_TABLE_SERVER, "nubelora-world-table", "--db", db.c_str(),
                   "--listen", listen.c_str(), "--verifier", NUBELORA_VERIFY, "--data",
                   NUBELORA_DATA_DIR, static_cast<char*>(nullptr));

@@ -168,6 +168,7 @@ TEST_F(WorldClientTest, OfflineTheEntryWaitsAndGoesWhenItsTokenIsOldEnough) {
     now += 30000; // half the game's length: its fresh token is still too young to send with
     stepWorldTable(now, 0);
     stepWorldTable(now + 33, 0);
+    EXPECT_EQ(worldClient.scoreRequest, -1) << "sent with a token younger than the game";
     EXPECT_TRUE(server.sent().empty());
     now += 30000 + kTokenMarginMs;
     ASSERT_TRUE(stepUntil([&] { return worldClient.waiting.empty(); }));
