@@ -2,7 +2,7 @@
 # playing only what building and playing take, the tests their tools besides.
 ## Parallel build and test jobs (default: every core, from nproc).
 JOBS ?= $(shell nproc)
-## How long `make fuzz` runs the high-score reader's fuzzer, in seconds (default 30).
+## How long `make fuzz` runs each fuzzer (the table's reader, the recording's), in seconds (default 30).
 FUZZ_SECONDS ?= 30
 ## Extra cmake options for `build` and the play build, e.g. -DNUBELORA_BENCH=ON.
 CMAKE_FLAGS ?=
@@ -153,20 +153,23 @@ sanitized-test: build-sanitized
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j$(JOBS) --output-on-failure -L '$(GAME_LABELS)'
 
-## Build the high-score reader's fuzzer (clang, libFuzzer) in build-fuzz/.
+## Build the high-score reader's and the recording reader's fuzzers (clang, libFuzzer) in build-fuzz/.
 build-fuzz: setup
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
 		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer
+	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer
 
-# A bounded run of the high-score reader's fuzzer, from the corpus kept in the repository.
-## Run the fuzzer for $(FUZZ_SECONDS) s from the corpus in tests/fuzz/corpus.
+# A bounded run of each fuzzer in turn, from the corpus kept in the repository: the high-score
+# reader's (tests/fuzz/corpus), then the recording reader's (tests/fuzz/recordingCorpus).
+## Run each fuzzer for $(FUZZ_SECONDS) s from its corpus under tests/fuzz.
 fuzz: build-fuzz
-	@mkdir -p build-fuzz/corpus
-	@./build-fuzz/tests/fuzz/highScoreFuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
-		build-fuzz/corpus tests/fuzz/corpus >build-fuzz/fuzz.log 2>&1 || \
-		{ tail -n 40 build-fuzz/fuzz.log; exit 1; }
-	@grep -E '^Done' build-fuzz/fuzz.log || tail -n 3 build-fuzz/fuzz.log
+	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus; do \
+	  fuzzer=$${run%%:*}; corpus=$${run#*:}; mkdir -p build-fuzz/$$corpus; \
+	  ./build-fuzz/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
+	    build-fuzz/$$corpus tests/fuzz/$$corpus >build-fuzz/$$fuzzer.log 2>&1 || \
+	    { tail -n 40 build-fuzz/$$fuzzer.log; exit 1; }; \
+	  echo "$$fuzzer: $$(grep -E '^Done' build-fuzz/$$fuzzer.log || tail -n 1 build-fuzz/$$fuzzer.log)"; \
+	done
 
 ## Build the Release benchmarks and the game in build-bench/.
 bench: setup
@@ -178,14 +181,15 @@ bench: setup
 # Release build of `make bench`. A screen over its floor's goal still lets the side-by-side run:
 # the verdicts come together at the end.
 .PHONY: measure measure-peers
-## Every figure of docs/performance.md: screen and pixel benchmarks, then measure-peers.
+## Every figure of docs/performance.md: screen, pixel and verification benchmarks, then measure-peers.
 measure: bench
 	@./build-bench/bench/screenBench --benchmark_out=$(CURDIR)/build-bench/screens-sdl12.json \
 		--benchmark_out_format=json
 	@LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat ./build-bench/bench/screenBench \
 		--benchmark_out=$(CURDIR)/build-bench/screens-sdl12-compat.json --benchmark_out_format=json
 	@./build-bench/bench/pixelBench
-	@status=0; /usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
+	@status=0; ./build-bench/bench/verifyBench || status=1; \
+		/usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
 		sdl12-compat=build-bench/screens-sdl12-compat.json || status=1; \
 		$(MAKE) --no-print-directory measure-peers || status=1; exit $$status
 

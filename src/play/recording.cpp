@@ -225,8 +225,13 @@ bool readRun(Reader& in, std::uint64_t tag, RunState& run, Recording& recording)
         run.step = unzigzag(coded);
         if (run.step < 0) {
             return in.fail(RecordingError::TicksBackwards,
-                           "the clock goes back " + std::to_string(-run.step) + " ms after pass " +
-                               std::to_string(recording.passes.size()));
+                           "the clock goes back " +
+                               std::to_string(0 - static_cast<std::uint64_t>(run.step)) +
+                               " ms after pass " + std::to_string(recording.passes.size()));
+        }
+        // Bounded here, so no product or sum below can overflow.
+        if (static_cast<std::uint64_t>(run.step) > kMostRecordedMs) {
+            return in.fail(RecordingError::TooLarge, "a pass longer than the clock can time");
         }
     }
     if ((tag & kNewInputs) != 0) {

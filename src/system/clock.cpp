@@ -2,6 +2,7 @@
 #include "system/clock.h"
 
 #include "system/platform.h"
+#include "system/restart.h"
 
 static TickSource tickSource = SDL_GetTicks;
 static DelaySink delaySink = sleepMs;
@@ -36,7 +37,7 @@ void holdPassTime(Uint32 ticks) {
 }
 
 void releasePassTime() {
-    passTime = PassTime{};
+    restart(passTime); // padding and all, as the program began
 }
 
 bool passTimeHeld(Uint32* ticks) {

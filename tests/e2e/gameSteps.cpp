@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -295,6 +296,11 @@ static std::string runVerifier(const std::string& recording) {
     }
     pid_t child = fork();
     if (child == 0) {
+        // A sanitized build's leak check reads /proc as the verifier ends, which its shut door
+        // forbids; its memory errors are still caught.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
         int in = open(recording.c_str(), O_RDONLY);
         if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0) {
             _exit(127);

@@ -20,6 +20,7 @@
 #include "play/runTimer.h"
 #include "replayPlayer.h"
 #include "scores/highScoreTable.h"
+#include "screens/pads.h"
 #include "testSupport.h"
 
 using testing_support::ManualClock;
@@ -28,12 +29,41 @@ using testing_support::ScratchGameDir;
 namespace {
 
 constexpr int kFrameLimit = 20000;
+constexpr std::uint32_t kStoppedAtPass = 200;
+constexpr Uint32 kStoppedMs = 5000;
 const char* const kStartingTable = "ACE#9000\nBEE#6000\nCAT#3000\nDOT#1500\nEMU#1000\n";
 
 // The seeds the scripted run's games are dealt, one after another.
 std::uint32_t seedCount = 0;
 std::uint32_t nextSeed() {
     return 0x5EED0000u + ++seedCount;
+}
+
+// A pad stands in for each game (the way back to the menu looks for pads again, and finds none
+// on the dummy driver) and pushes its hat up for a while: it flies player 1 in a one-player game,
+// player 2 in a two-player one.
+constexpr PadLayout kHatPad = {0, 1, 9, -1};
+constexpr std::uint32_t kPadUpAt = 100, kPadLetGoAt = 130;
+void pushHat(Uint8 value) {
+    SDL_Event event = {};
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.which = 0;
+    event.jhat.hat = 0;
+    event.jhat.value = value;
+    SDL_PushEvent(&event);
+}
+void flyAPad() {
+    if (!recorder.recording) {
+        return;
+    }
+    if (padCount == 0) {
+        addPad(0, kHatPad);
+    }
+    if (recorder.writer.passes() == kPadUpAt) {
+        pushHat(SDL_HAT_UP);
+    } else if (recorder.writer.passes() == kPadLetGoAt) {
+        pushHat(SDL_HAT_CENTERED);
+    }
 }
 
 // One game as the game played it: its recording, and the play's digest after each of its passes.
@@ -107,7 +137,8 @@ int firstDifference(const std::vector<Uint64>& want, const std::vector<Uint64>& 
 }
 
 // The scripted run of the replay (every screen, pauses, F11, pushes, a game left by the pause's
-// back button), its games recorded on the game's own dice. Each game that ended is kept with the
+// back button, and here a stop of five seconds and a pad's flight in each game), its games
+// recorded on the game's own dice. Each game that ended is kept with the
 // play's digest after each of its passes.
 TEST_F(RecordedGame, EveryGameOfTheScriptedRunPlaysBackPassByPassAsItWasPlayed) {
     replay::ReplayPlayer player;
@@ -117,6 +148,11 @@ TEST_F(RecordedGame, EveryGameOfTheScriptedRunPlaysBackPassByPassAsItWasPlayed) 
     int left = 0; // games left before their end: never kept
     for (int frame = 1; frame <= kFrameLimit; ++frame) {
         player.beforePass();
+        // Once a game, a process stopped for a while (Ctrl-Z): time the game did not run.
+        if (recorder.recording && recorder.writer.passes() == kStoppedAtPass) {
+            ManualClock::advance(kStoppedMs);
+        }
+        flyAPad();
         const bool wasRecording = recorder.recording;
         const int ended = lastGameCount();
         PassResult result = runMainLoopPass(loop);

@@ -2,6 +2,7 @@
 // line out, exit status 0 for a game it played to its end and 2 for one it refused, and the door
 // shut before it reads a byte.
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@ struct Answer {
     int status = -1;
 };
 
+// A sanitized build's leak check reads /proc as the verifier ends, which its shut door forbids:
+// the verifier is a one-shot process, and its memory errors are still caught.
+void withoutLeakCheck() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 // Starts the verifier on the test's data; its input and output are the pipes given back.
 pid_t startVerifier(int* input, int* output) {
     int in[2], out[2];
@@ -32,6 +41,7 @@ pid_t startVerifier(int* input, int* output) {
     }
     pid_t child = fork();
     if (child == 0) {
+        withoutLeakCheck();
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         close(in[1]);

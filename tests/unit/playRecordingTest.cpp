@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "play/randomNumbers.h"
 #include "play/recording.h"
 
 namespace {
@@ -111,6 +112,10 @@ TEST(Recording, EveryWayAFileIsWrongIsRefusedWithItsOwnReason) {
          RecordingError::TooLarge},
         {"a step of a month", with(header(), {kRunOfTwo | 1, 0x80, 0xB4, 0xE3, 0xD7, 0x09, kEnd}),
          RecordingError::TooLarge},
+        {"a step beyond the clock",
+         with(header(),
+              {kRunOfTwo | 1, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, kEnd}),
+         RecordingError::TooLarge},
         {"over a mebibyte", with(header(), Bytes(kMostRecordingBytes, kRunOfTwo)),
          RecordingError::TooLarge},
     };
@@ -146,6 +151,27 @@ TEST(Recording, TheWriterKeepsRunsWithinTheReadersLimits) {
     longest.passes.push_back(PassInput{ticks + 33, 0});
     most = writeRecording(longest);
     EXPECT_EQ(readRecording(most.data(), most.size()).error, RecordingError::TooLarge);
+}
+
+} // namespace
+
+namespace {
+
+// A recording keeps only the seed: the game's own dice must deal the same rolls from it on every
+// platform and in every later build, or every kept game would play otherwise. These are the
+// first rolls of two seeds, as every build must deal them.
+TEST(Dice, TheSameSeedDealsTheSameRollsEverywhere) {
+    setRandomSource(nullptr);
+    seedDice(42);
+    for (int roll : {1635433963, 897835604, 962320717, 571517377}) {
+        EXPECT_EQ(nextRandom(), roll);
+    }
+    seedDice(0);
+    EXPECT_EQ(nextRandom(), 1947324711);
+    for (int i = 0; i < 10000; ++i) {
+        int roll = nextRandom();
+        ASSERT_TRUE(roll >= 0 && roll <= kLargestRoll) << roll;
+    }
 }
 
 } // namespace
