@@ -33,20 +33,23 @@ setup-package:
 setup:
 	@./tools/install-deps.sh test
 
-# A first build for playing leaves the tests out, whose tools it did not install; a build tree
+# A first build for playing leaves the tests and the world table server out, whose tools and
+# libraries it did not install (nor looks for); a build tree
 # the tests configured keeps them, and playing builds only the game and its assets.
 ## Configure the play build in $(PLAY_BUILD) (tests left out of a first one).
 configure-play: setup-play
 	@cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
+		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF -DNUBELORA_WORLD_TABLE=OFF) \
+		$(CMAKE_FLAGS) >/dev/null
 
 ## Build only the game and its pictures and sounds in $(PLAY_BUILD).
 build-play: configure-play
 	@cmake --build $(PLAY_BUILD) -j$(JOBS) --target nubelora assets
 
-## Configure build/ with every test (the tests' tools installed first).
+## Configure build/ with every test and the world table server (the tests' tools installed first).
 configure: setup
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON \
+		-DNUBELORA_WORLD_TABLE=ON $(CMAKE_FLAGS) >/dev/null
 
 ## Build the game and every test in build/.
 build: configure
@@ -94,7 +97,8 @@ unit-test: build
 # The tests' labels (ctest -L): unit, order (the unit binary whole, in order and shuffled),
 # replay, e2e, soak and valgrind run the game's own code, so they are what a second SDL 1.2 or
 # the sanitizers can change; assets, package, setup and tools read the sources, the pictures or
-# the packages, which neither changes, and run once, in the plain suite. sdl12-compat marks the
+# the packages, which neither changes, and server tests the world table server, which links
+# neither SDL: they run once, in the plain suite. sdl12-compat marks the
 # replay that loads that library by itself.
 GAME_LABELS := ^(unit|order|replay|e2e|soak|valgrind)$$
 
@@ -271,8 +275,7 @@ WORLD_TABLE_ORIGIN ?= http://127.0.0.1:$(WEB_PORT)
 WORLD_TABLE_VERIFIER ?= build/nubelora-verify
 ## Build the world table server and start it on build/world-table.db; prints its address.
 world-table: configure
-	@cmake --build build -j$(JOBS) --target nubelora-world-table assets \
-		$$(cmake --build build --target help | grep -qw nubelora-verify && echo nubelora-verify)
+	@cmake --build build -j$(JOBS) --target nubelora-world-table nubelora-verify assets
 	@test -f build/world-table.key || (umask 077 && head -c 32 /dev/urandom >build/world-table.key)
 	@./build/server/nubelora-world-table --db sqlite:build/world-table.db \
 		--listen 127.0.0.1:$(WORLD_TABLE_PORT) --verifier $(WORLD_TABLE_VERIFIER) --data build/data \

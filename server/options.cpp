@@ -13,6 +13,8 @@ constexpr char kUsage[] =
     "         [--start-rate N] [--submit-rate N] [--read-rate N] (a minute, an address)\n"
     "         [--verifiers N] [--verifier-seconds N] [--verifier-memory-mib N] [--threads N]\n";
 constexpr int kMostThreads = 1024;
+// A minute's requests from one address; the benchmarks and load tests go this far.
+constexpr int kMostRate = 100000000;
 
 std::optional<int> positive(const std::string& text, int most) {
     if (text.empty() || text.size() > 9 ||
@@ -50,7 +52,7 @@ bool parseListen(const std::string& text, ServerOptions& options) {
 using Reader = std::function<bool(const std::string&, ServerOptions&)>;
 
 bool setRate(const std::string& text, RateLimit& limit) {
-    auto value = positive(text, 1000000);
+    auto value = positive(text, kMostRate);
     if (!value) {
         return false;
     }

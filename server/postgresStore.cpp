@@ -124,13 +124,15 @@ std::vector<TableRow> rowsOf(const Result& result, std::vector<int64_t>* ids) {
 class PostgresStore : public Store {
   public:
     explicit PostgresStore(const std::string& url) : url_(url) {
-        Lease lease(*this);
-        runPlain(lease.connection, "BEGIN");
-        // The table being there already is the usual case, not news.
-        runPlain(lease.connection, "SET LOCAL client_min_messages = warning");
-        runPlain(lease.connection, kSchemaLock);
-        runPlain(lease.connection, kSchema);
-        runPlain(lease.connection, "COMMIT");
+        try {
+            makeTable();
+        } catch (...) {
+            // No destructor runs for a store that never was: its connection goes here.
+            for (PGconn* connection : idle_) {
+                PQfinish(connection);
+            }
+            throw;
+        }
     }
     ~PostgresStore() override {
         for (PGconn* connection : idle_) {
@@ -226,6 +228,16 @@ class PostgresStore : public Store {
             --open_;
         }
         free_.notify_one();
+    }
+
+    void makeTable() {
+        Lease lease(*this);
+        runPlain(lease.connection, "BEGIN");
+        // The table being there already is the usual case, not news.
+        runPlain(lease.connection, "SET LOCAL client_min_messages = warning");
+        runPlain(lease.connection, kSchemaLock);
+        runPlain(lease.connection, kSchema);
+        runPlain(lease.connection, "COMMIT");
     }
 
     std::vector<TableRow> aroundInTransaction(PGconn* connection, int32_t score, int n) {

@@ -150,8 +150,13 @@ class SqliteStore : public Store {
   public:
     explicit SqliteStore(const std::string& path) {
         writer_.db = openConnection(path);
-        execute(writer_.db, kSchema);
-        reader_.db = openConnection(path);
+        try {
+            execute(writer_.db, kSchema);
+            reader_.db = openConnection(path);
+        } catch (...) {
+            sqlite3_close(writer_.db);
+            throw;
+        }
     }
     ~SqliteStore() override {
         sqlite3_close(reader_.db);

@@ -187,9 +187,14 @@ bool makePipes(Pipes& pipes) {
     return true;
 }
 
-Verdict verdictFromStatus(int status, bool finished, const std::string& output) {
+Verdict verdictFromStatus(int status, bool finished, const std::string& output,
+                          const VerifierLimits& limits) {
+    if (!finished && output.size() > limits.outputBytes) {
+        return failed("the verifier said more than " + std::to_string(limits.outputBytes) +
+                      " bytes");
+    }
     if (!finished) {
-        return failed("the verifier took too long or said too much");
+        return failed("the verifier took longer than " + std::to_string(limits.wallMs) + " ms");
     }
     if (WIFSIGNALED(status)) {
         return failed("the verifier was stopped by signal " + std::to_string(WTERMSIG(status)));
@@ -287,5 +292,5 @@ Verdict runVerifier(const VerifierCommand& command, const std::vector<uint8_t>& 
     // A verifier that closed its output may still run: it has until the deadline to end.
     finished = finished && waitUntil(child, deadline);
     int status = reap(child, !finished);
-    return verdictFromStatus(status, finished, output);
+    return verdictFromStatus(status, finished, output, command.limits);
 }

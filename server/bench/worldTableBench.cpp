@@ -107,7 +107,7 @@ double percentile(std::vector<double>& values, double p) {
 void measure(const std::string& name, const std::string& url, const Settings& settings) {
     fill(url, settings.rows);
     ServerProcess server({"--db", url, "--start-rate", "1000000", "--submit-rate", "1000000",
-                          "--read-rate", "1000000"});
+                          "--read-rate", "100000000"});
     std::atomic<bool> running{true};
     Figures submitting;
     std::vector<Figures> reading(std::size_t(settings.readers));

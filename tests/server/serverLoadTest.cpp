@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -183,6 +184,29 @@ TEST_P(RealServer, AServerKilledMidLoadLosesNothingItAnsweredAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, RealServer, ::testing::Values("sqlite", "postgresql"));
+
+TEST(RealServerHttp, ARealGameSentTheMomentItsTokenCameIsRefusedAsTooYoung) {
+    std::string folder = scratchFolder("nubelora-http");
+    {
+        ServerProcess server({"--db", "sqlite:" + folder + "/world.db", "--verifier",
+                              NUBELORA_VERIFIER, "--data", NUBELORA_DATA_DIR});
+        httplib::Client client("127.0.0.1", server.port());
+        std::ifstream file(std::string(NUBELORA_RECORDINGS) + "/one-player.nblr", std::ios::binary);
+        std::vector<uint8_t> game{std::istreambuf_iterator<char>(file), {}};
+        json body = {{"name", "ACE"},
+                     {"player", 1},
+                     {"token", tokenFrom(client)},
+                     {"score", 4355},
+                     {"recording", encodeBase64(game)}};
+        auto answer = client.Post("/api/scores", body.dump(), "application/json");
+        ASSERT_TRUE(answer);
+        // Thirty seconds of play cannot have passed: the replay ran, its duration decided.
+        EXPECT_EQ(answer->status, 425) << answer->body;
+        EXPECT_EQ(json::parse(answer->body)["error"], "token-too-young");
+    }
+    EXPECT_EQ(openStore("sqlite:" + folder + "/world.db")->count(), 0);
+    removeFolder(folder);
+}
 
 TEST(RealServerHttp, AnswersHttpsOwnRefusalsInJsonAndTellsBrowsersThePageIsAllowed) {
     std::string folder = scratchFolder("nubelora-http");

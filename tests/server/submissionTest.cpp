@@ -1,6 +1,7 @@
 // Every way a sent score can be wrong gets its own answer and stores nothing; a good one is stored.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "base64.h"
@@ -19,11 +20,15 @@ class Submission : public ::testing::Test {
     void SetUp() override {
         folder = scratchFolder("nubelora-submission");
         store = openStore("sqlite:" + folder + "/world.db");
+        useVerifier(NUBELORA_FAKE_VERIFIER);
+    }
+    // The tests' fake, or the game's own nubelora-verify with the game's data folder.
+    void useVerifier(const std::string& path) {
         WorldTableConfig config;
         config.origins = {kPage};
         config.trustedProxies = {"10.0.0.1"};
-        config.verifier.path = NUBELORA_FAKE_VERIFIER;
-        config.verifier.dataDir = "/nonexistent";
+        config.verifier.path = path;
+        config.verifier.dataDir = NUBELORA_DATA_DIR;
         config.verifier.limits.wallMs = 20000;
         config.verifier.limits.cpuSeconds = 1;
         config.submitLimit = RateLimit{6, 3};
@@ -100,6 +105,42 @@ TEST_F(Submission, AVerifiedGameIsStoredWithTheReplaysScoreAndRank) {
         rows[0],
         (json{{"rank", 1}, {"name", "P TWO"}, {"score", 9000}, {"at", "2026-09-21T14:15:20Z"}}));
     EXPECT_EQ(rows[1]["name"], "ACE");
+}
+
+std::vector<uint8_t> keptGame(const std::string& name) {
+    std::ifstream file(std::string(NUBELORA_RECORDINGS) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(Submission, TheGamesOwnVerifierReplaysRealGamesToTheirScores) {
+    useVerifier(NUBELORA_VERIFIER);
+    std::vector<uint8_t> one = keptGame("one-player.nblr");
+    std::vector<uint8_t> two = keptGame("two-player.nblr");
+    ASSERT_FALSE(one.empty());
+    std::string token = startToken();
+    // A game of 30.5 s: sent after 20 s, its clock ran faster than the server's.
+    now += 20000;
+    EXPECT_EQ(code(send(body(token, one, 4355).dump())), "token-too-young");
+    now += 11000;
+    EXPECT_EQ(code(send(body(token, one, 4356).dump())), "score-mismatch");
+    std::vector<uint8_t> cut(one.begin(), one.begin() + long(one.size() / 2));
+    EXPECT_EQ(code(send(body(token, cut, 4355).dump())), "bad-recording");
+    std::vector<uint8_t> newer = one;
+    newer[4] = 2; // the format's version, after the magic
+    EXPECT_EQ(code(send(body(token, newer, 4355).dump(), "127.0.0.2")), "future-version");
+    EXPECT_EQ(store->count(), 0);
+    Answer stored = send(body(token, one, 4355).dump(), "127.0.0.2");
+    EXPECT_EQ(stored.status, 201) << stored.body;
+    std::string both = startToken();
+    now += 40000;
+    EXPECT_EQ(send(body(both, two, 1824, "P ONE", 1).dump(), "127.0.0.3").status, 201);
+    EXPECT_EQ(send(body(both, two, 3087, "P TWO", 2).dump(), "127.0.0.3").status, 201);
+    std::vector<TableRow> rows = store->top(10);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "ACE");
+    EXPECT_EQ(rows[0].score, 4355);
+    EXPECT_EQ(rows[1].score, 3087);
+    EXPECT_EQ(rows[2].score, 1824);
 }
 
 TEST_F(Submission, EveryBadSendingHasItsOwnAnswerAndStoresNothing) {

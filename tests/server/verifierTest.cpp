@@ -50,17 +50,24 @@ TEST(Verifier, AVerifierThatMisbehavesFailsAndLeavesNoProcess) {
     struct Case {
         const char* behaviour;
         int wallMs;
+        const char* said; // what the server's verdict names
     };
     // The short deadlines are for the ones that never end on their own.
-    const Case cases[] = {{"sleep", 300},     {"closeout", 300}, {"spin", 20000},
-                          {"flood", 20000},   {"crash", 20000},  {"status=3", 20000},
-                          {"twolines", 20000}};
+    const Case cases[] = {{"sleep", 300, "took longer than 300 ms"},
+                          {"closeout", 300, "took longer than 300 ms"},
+                          {"spin", 20000, "stopped by signal"},
+                          {"flood", 20000, "said more than 4096 bytes"},
+                          {"crash", 20000, "stopped by signal 6"},
+                          {"status=3", 20000, "ended with status 3"},
+                          {"twolines", 20000, "one line"}};
     for (const Case& c : cases) {
         VerifierCommand command = fakeCommand();
         command.limits.wallMs = c.wallMs;
         command.limits.cpuSeconds = 1;
         Verdict verdict = runVerifier(command, fakeRecording(c.behaviour));
-        EXPECT_EQ(verdict.kind, VerdictKind::Failed) << c.behaviour << ": " << verdict.message;
+        EXPECT_EQ(verdict.kind, VerdictKind::Failed) << c.behaviour;
+        EXPECT_NE(verdict.message.find(c.said), std::string::npos)
+            << c.behaviour << ": " << verdict.message;
     }
     // Every child was reaped: none is left to wait for.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
