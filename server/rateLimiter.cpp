@@ -1,7 +1,10 @@
 // Token buckets a client address; full buckets are forgotten, so many addresses cost no memory.
 #include "rateLimiter.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -9,7 +12,24 @@ namespace {
 constexpr std::size_t kForgetAbove = 10000;
 constexpr double kMsPerMinute = 60000.0;
 
+// The network half of an IPv6 address.
+constexpr std::size_t kIpv6PrefixBytes = 8;
+
 } // namespace
+
+std::string rateLimitKey(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+        return address;
+    }
+    std::string key;
+    for (std::size_t i = 0; i < kIpv6PrefixBytes; i += 2) {
+        char group[8];
+        std::snprintf(group, sizeof group, "%x:", unsigned(bytes[i] << 8 | bytes[i + 1]));
+        key += group;
+    }
+    return key + ":/64";
+}
 
 double RateLimiter::refilled(const Bucket& bucket, int64_t nowMs) const {
     double gained =

@@ -16,6 +16,10 @@ struct Bucket {
     int64_t lastMs = 0;
 };
 
+// Whose bucket an address draws from: an IPv4 address its own, an IPv6 address its /64, since a
+// single client is handed a whole /64 and could change its last half at every request.
+std::string rateLimitKey(const std::string& address);
+
 class RateLimiter {
   public:
     explicit RateLimiter(RateLimit limit) : limit_(limit) {}

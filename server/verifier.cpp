@@ -60,6 +60,11 @@ void limit(int resource, rlim_t value) {
                                  int nullFd) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The server's blocked and ignored signals would outlive the exec: the verifier starts clean.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     if (dup2(pipes.input[0], STDIN_FILENO) < 0 || dup2(pipes.output[1], STDOUT_FILENO) < 0 ||
         dup2(nullFd, STDERR_FILENO) < 0) {
         _exit(kExecFailed);

@@ -97,13 +97,7 @@ Answer refusal(const Verdict& verdict) {
                  "This game's recording is not a whole game (" + why + ")");
 }
 
-struct Submission {
-    std::string name;
-    int player = 0;
-    std::string token;
-    int64_t score = 0;
-    std::string recording;
-};
+using Submission = Checked::Sent;
 
 // The body's fields with their types, or what is wrong with them.
 std::optional<Submission> readSubmission(const std::string& body, std::string& why) {
@@ -201,19 +195,24 @@ Answer WorldTable::route(const Request& request, const std::string& client) {
     return error(kNotFound, "not-found", "No such page");
 }
 
+Answer WorldTable::limited(RateLimiter& limiter, const std::string& client, int64_t now,
+                           const std::string& message) {
+    Answer answer = error(kTooMany, "rate-limited", message);
+    answer.headers.emplace_back("Retry-After",
+                                std::to_string(limiter.waitMs(client, now) / 1000 + 1));
+    return answer;
+}
+
 Answer WorldTable::start(const std::string& client) {
     int64_t now = clock_();
-    if (!starts_.allow(client, now)) {
-        Answer answer = error(kTooMany, "rate-limited", "Too many games started; wait a moment");
-        answer.headers.emplace_back("Retry-After",
-                                    std::to_string(starts_.waitMs(client, now) / 1000 + 1));
-        return answer;
+    if (!starts_.allow(rateLimitKey(client), now)) {
+        return limited(starts_, client, now, "Too many games started; wait a moment");
     }
     return ok(kOk, json{{"token", issueToken(key_, now)}, {"serverTime", now}});
 }
 
 Answer WorldTable::top(const Request& request, const std::string& client) {
-    if (!reads_.allow(client, clock_())) {
+    if (!reads_.allow(rateLimitKey(client), clock_())) {
         return error(kTooMany, "rate-limited", "Too many requests; wait a moment");
     }
     auto n = rowCount(request);
@@ -224,7 +223,7 @@ Answer WorldTable::top(const Request& request, const std::string& client) {
 }
 
 Answer WorldTable::around(const Request& request, const std::string& client) {
-    if (!reads_.allow(client, clock_())) {
+    if (!reads_.allow(rateLimitKey(client), clock_())) {
         return error(kTooMany, "rate-limited", "Too many requests; wait a moment");
     }
     auto n = rowCount(request);
@@ -252,14 +251,10 @@ Verdict WorldTable::verifyLimited(const std::vector<uint8_t>& recording) {
     return verdict;
 }
 
-Answer WorldTable::submit(const Request& request, const std::string& client) {
-    int64_t now = clock_();
-    if (!submits_.allow(client, now)) {
-        Answer answer = error(kTooMany, "rate-limited", "Too many scores sent; wait a moment");
-        answer.headers.emplace_back("Retry-After",
-                                    std::to_string(submits_.waitMs(client, now) / 1000 + 1));
-        return answer;
-    }
+// The request's own faults, found before any replay: its fields, the name, the token, the
+// recording's size and encoding.
+std::optional<Answer> WorldTable::checkRequest(const Request& request, int64_t now,
+                                               Checked& checked) {
     std::string why;
     auto sent = readSubmission(request.body, why);
     if (!sent) {
@@ -288,7 +283,13 @@ Answer WorldTable::submit(const Request& request, const std::string& client) {
     if (recording->size() > kRecordingLimit) {
         return error(kTooLarge, "too-large", "This game's recording is over 1 MiB");
     }
-    Verdict verdict = verifyLimited(*recording);
+    checked = Checked{std::move(*sent), std::move(*token), std::move(*recording)};
+    return std::nullopt;
+}
+
+// The replay's verdict against what was claimed: the player, the score, the time it took.
+std::optional<Answer> WorldTable::checkReplay(const Checked& checked, const Verdict& verdict,
+                                              int64_t now) {
     if (verdict.kind == VerdictKind::Failed) {
         return error(kUnavailable, "verifier-failed",
                      "The server could not replay this game; try later");
@@ -296,27 +297,55 @@ Answer WorldTable::submit(const Request& request, const std::string& client) {
     if (verdict.kind == VerdictKind::Refused) {
         return refusal(verdict);
     }
-    if (sent->player > verdict.players) {
+    if (checked.sent.player > verdict.players) {
         return error(kBadRequest, "malformed-request", "This game had one player");
     }
-    int64_t replayed = verdict.scores[std::size_t(sent->player - 1)];
-    if (replayed != sent->score) {
+    int64_t replayed = verdict.scores[std::size_t(checked.sent.player - 1)];
+    if (replayed != checked.sent.score) {
         return error(kUnprocessable, "score-mismatch",
                      "The replay scored " + std::to_string(replayed) + ", not " +
-                         std::to_string(sent->score));
+                         std::to_string(checked.sent.score));
     }
     // A game cannot end sooner after its start than it lasted: its clock ran faster than ours.
-    int64_t now2 = clock_();
-    if (now2 - token->issuedMs < verdict.durationMs) {
+    if (now - checked.token.issuedMs < verdict.durationMs) {
         return error(kTooEarly, "token-too-young", "This game's token is younger than the game");
     }
-    ScoreEntry entry{sent->name,          int32_t(replayed), now2,
-                     verdict.players,     sent->player,      verdict.durationMs,
-                     verdict.gameVersion, token->nonce,      std::move(*recording)};
+    return std::nullopt;
+}
+
+Answer WorldTable::keep(Checked& checked, const Verdict& verdict, int64_t now) {
+    int32_t score = int32_t(verdict.scores[std::size_t(checked.sent.player - 1)]);
+    ScoreEntry entry{checked.sent.name,
+                     score,
+                     now,
+                     verdict.players,
+                     checked.sent.player,
+                     verdict.durationMs,
+                     verdict.gameVersion,
+                     checked.token.nonce,
+                     std::move(checked.recording)};
     AddResult added = store_.add(entry);
     if (added.outcome == AddOutcome::TokenUsed) {
         return error(kConflict, "token-reused", "This game's score was sent already");
     }
     return ok(kCreated,
-              json{{"stored", true}, {"score", replayed}, {"rank", added.rank}, {"id", added.id}});
+              json{{"stored", true}, {"score", score}, {"rank", added.rank}, {"id", added.id}});
+}
+
+Answer WorldTable::submit(const Request& request, const std::string& client) {
+    int64_t now = clock_();
+    if (!submits_.allow(rateLimitKey(client), now)) {
+        return limited(submits_, client, now, "Too many scores sent; wait a moment");
+    }
+    Checked checked;
+    if (auto refused = checkRequest(request, now, checked)) {
+        return *refused;
+    }
+    Verdict verdict = verifyLimited(checked.recording);
+    // The replay takes time: the game's age is judged when it is over.
+    now = clock_();
+    if (auto refused = checkReplay(checked, verdict, now)) {
+        return *refused;
+    }
+    return keep(checked, verdict, now);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,19 @@ using VerifyFunction = std::function<Verdict(const std::vector<uint8_t>&)>;
 // The server's clock in ms since the epoch; the tests' is under their control.
 using ClockFunction = std::function<int64_t()>;
 
+// A sending read and checked as far as it can be before its replay.
+struct Checked {
+    struct Sent {
+        std::string name;
+        int player = 0;
+        std::string token;
+        int64_t score = 0;
+        std::string recording;
+    } sent;
+    Token token;
+    std::vector<uint8_t> recording;
+};
+
 class WorldTable {
   public:
     WorldTable(WorldTableConfig config, Store& store, TokenKey key, VerifyFunction verify,
@@ -65,6 +79,12 @@ class WorldTable {
     Answer top(const Request& request, const std::string& client);
     Answer around(const Request& request, const std::string& client);
     Verdict verifyLimited(const std::vector<uint8_t>& recording);
+    std::optional<Answer> checkRequest(const Request& request, int64_t now, Checked& checked);
+    static std::optional<Answer> checkReplay(const Checked& checked, const Verdict& verdict,
+                                             int64_t now);
+    Answer keep(Checked& checked, const Verdict& verdict, int64_t now);
+    static Answer limited(RateLimiter& limiter, const std::string& client, int64_t now,
+                          const std::string& message);
 
     WorldTableConfig config_;
     Store& store_;

@@ -152,8 +152,32 @@ bool playbackPaused(const Playback& playback) {
            (playback.recording.passes[playback.next - 1].inputs & kPausedBit) != 0;
 }
 
+bool clockTooFast(const Recording& recording) {
+    std::uint64_t flownMs = 0;
+    std::uint32_t flownPasses = 0;
+    Uint32 lastTicks = recording.header.startTicks;
+    for (const PassInput& pass : recording.passes) {
+        Uint32 step = pass.ticks - lastTicks;
+        lastTicks = pass.ticks;
+        if ((pass.inputs & kPausedBit) != 0 || step > kLongestPassGapMs) {
+            continue;
+        }
+        flownMs += step;
+        ++flownPasses;
+    }
+    return flownPasses >= kFewestPassesForPace &&
+           flownMs > static_cast<std::uint64_t>(flownPasses) * kCoarsestMeanStepMs;
+}
+
 PlaybackResult playRecording(const Recording& recording) {
     Playback playback;
+    if (clockTooFast(recording)) {
+        refuse(playback, RecordingError::ClockTooFast,
+               "the game's clock runs on more than " + std::to_string(kCoarsestMeanStepMs) +
+                   " ms a pass; a game plays a pass every " + std::to_string(kFramePeriodMs) +
+                   " ms");
+        return playback.result;
+    }
     if (beginPlayback(playback, recording)) {
         while (playBackPass(playback)) {
         }

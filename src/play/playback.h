@@ -8,6 +8,7 @@
 #include <string>
 
 #include "play/recording.h"
+#include "system/clock.h"
 
 // What playing a recording gave: the game's players and scores (player 1 first), how long it
 // lasted by its clock and in passes, or why it was refused.
@@ -31,8 +32,20 @@ bool loadPlayPictures();
 // pictures loaded (the pixel test reads them: loadPlayPictures(), or the game's start-up) and
 // leaves the play state (the characters, timers, field, dice, mode) as the recorded game ended; the
 // table, the settings, the screens and the recorder are never touched.
+// A recording whose clock runs on further each pass than a game plays is refused before it is
+// played (see clockTooFast).
 PlaybackResult playRecording(const std::uint8_t* bytes, std::size_t size);
 PlaybackResult playRecording(const Recording& recording);
+
+// Whether the recording's flown passes (neither paused nor after time the game did not run) run on
+// more than kCoarsestMeanStepMs each on the mean: the run timers count milliseconds while the
+// obstacles move by passes, so a clock stepped coarsely would score a slow machine's game as many
+// times the game it was. An honest game steps kFramePeriodMs a pass, a little more on a machine
+// that cannot keep up; the bound leaves a machine at half the frame rate playing.
+bool clockTooFast(const Recording& recording);
+constexpr std::uint32_t kCoarsestMeanStepMs = 2 * kFramePeriodMs;
+// Fewer flown passes than this are too few for a mean: one slow frame at the start would decide.
+constexpr std::uint32_t kFewestPassesForPace = 30;
 
 // A recording watched pass by pass: begin sets the play state as the recorded game started;
 // each step plays one recorded pass as the game played it (no drawing; drawPlay() in

@@ -33,6 +33,8 @@ const char* recordingErrorName(RecordingError error) {
         return "ticks-backwards";
     case RecordingError::NoEnd:
         return "no-end";
+    case RecordingError::ClockTooFast:
+        return "clock-too-fast";
     }
     return "malformed";
 }

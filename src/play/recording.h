@@ -81,9 +81,10 @@ enum class RecordingError {
     NotThisGame,    // not a recording of this game (another file, or another version's game)
     TicksBackwards, // a pass's clock before the one before it
     NoEnd,          // it stops before the game ends (found by playing it)
+    ClockTooFast,   // its clock runs on further each pass than any machine plays a game
 };
 // "truncated", "malformed", "too-large", "future-version", "not-this-game", "ticks-backwards",
-// "no-end" ("" for None).
+// "no-end", "clock-too-fast" ("" for None).
 const char* recordingErrorName(RecordingError error);
 
 struct ReadResult {

@@ -44,8 +44,21 @@ int openDescriptors() {
     return count - 1; // the directory's own
 }
 
+int blockedSignals() {
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    int count = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        count += sigismember(&blocked, signal) == 1;
+    }
+    return count;
+}
+
 // What the child was given, as a refusal whose message the test reads.
 int probe() {
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    bool pipeIgnored = pipeAction.sa_handler == SIG_IGN;
     int variables = 0;
     for (char** v = environ; *v; ++v) {
         ++variables;
@@ -61,9 +74,10 @@ int probe() {
     }
     std::printf(
         "{\"ok\":false,\"error\":\"probe\",\"message\":\"env=%d fds=%d cpu=%ld as=%ld fsize=%ld "
-        "nofile=%ld core=%ld wrote=%d\"}\n",
+        "nofile=%ld core=%ld wrote=%d blocked=%d pipe=%d\"}\n",
         variables, openDescriptors(), limitOf(RLIMIT_CPU), limitOf(RLIMIT_AS),
-        limitOf(RLIMIT_FSIZE), limitOf(RLIMIT_NOFILE), limitOf(RLIMIT_CORE), wrote ? 1 : 0);
+        limitOf(RLIMIT_FSIZE), limitOf(RLIMIT_NOFILE), limitOf(RLIMIT_CORE), wrote ? 1 : 0,
+        blockedSignals(), pipeIgnored ? 0 : 1);
     return 2;
 }
 

@@ -43,6 +43,13 @@ TEST(RateLimiter, LetsABurstThroughThenTheSteadyRate) {
     EXPECT_TRUE(limiter.allow("a", 60000));
 }
 
+TEST(RateLimiter, AnIpv6ClientCountsAsItsWholeSlash64) {
+    EXPECT_EQ(rateLimitKey("203.0.113.9"), "203.0.113.9");
+    EXPECT_EQ(rateLimitKey("2001:db8:1:2::1"), rateLimitKey("2001:db8:1:2:ffff:1:2:3"));
+    EXPECT_NE(rateLimitKey("2001:db8:1:2::1"), rateLimitKey("2001:db8:1:3::1"));
+    EXPECT_EQ(rateLimitKey("not an address"), "not an address");
+}
+
 TEST(RateLimiter, ForgetsIdleAddressesButNotABusyOne) {
     RateLimiter limiter(RateLimit{60, 1});
     ASSERT_TRUE(limiter.allow("busy", 0));

@@ -35,13 +35,19 @@ TEST(Verifier, GivesTheReplaysScoresAndDuration) {
 
 TEST(Verifier, RunsWithNoEnvironmentNoInheritedFilesAndEveryLimit) {
     setenv("NUBELORA_SECRET", "the server's", 1);
+    // The server blocks the signals its own thread waits for, and ignores SIGPIPE.
+    sigset_t serverBlocks, before;
+    sigemptyset(&serverBlocks);
+    sigaddset(&serverBlocks, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &serverBlocks, &before);
     VerifierCommand command = fakeCommand();
     Verdict probe = runVerifier(command, fakeRecording("probe"));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ASSERT_EQ(probe.kind, VerdictKind::Refused) << probe.message;
     std::string expected = "env=0 fds=3 cpu=" + std::to_string(command.limits.cpuSeconds) +
                            " as=" + std::to_string(command.limits.memoryBytes) +
                            " fsize=0 nofile=" + std::to_string(command.limits.openFiles) +
-                           " core=0 wrote=0";
+                           " core=0 wrote=0 blocked=0 pipe=1";
     EXPECT_EQ(probe.message, expected);
     unsetenv("NUBELORA_SECRET");
 }

@@ -147,6 +147,14 @@ TEST(Verify, EachRefusalHasItsNameAMessageAndExitStatusTwo) {
          changed("one-player.nblr", [](Recording& r) { r.passes[100].ticks -= 100; })},
         {"no-end",
          changed("one-player.nblr", [](Recording& r) { r.passes.resize(r.passes.size() - 30); })},
+        // Every step of 99 ms: three times the score an honest game's obstacles would allow.
+        {"clock-too-fast", changed("one-player.nblr",
+                                   [](Recording& r) {
+                                       std::uint32_t start = r.header.startTicks;
+                                       for (std::size_t i = 0; i < r.passes.size(); ++i) {
+                                           r.passes[i].ticks = start + 99 * (i + 1);
+                                       }
+                                   })},
         // Passes after the game is over: the game ended, the recording did not.
         {"malformed", changed("one-player.nblr",
                               [](Recording& r) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "play/playback.h"
 #include "play/randomNumbers.h"
 #include "play/recording.h"
 
@@ -160,6 +161,41 @@ namespace {
 // A recording keeps only the seed: the game's own dice must deal the same rolls from it on every
 // platform and in every later build, or every kept game would play otherwise. These are the
 // first rolls of two seeds, as every build must deal them.
+// A game of passes each `step` ms on, but every `every`-th pass `otherStep` on, paused or not.
+Recording steppedGame(std::uint32_t passes, std::uint32_t step, std::uint32_t every = 0,
+                      std::uint32_t otherStep = 0, std::uint32_t otherInputs = 0) {
+    Recording recording = aGame(1, 0);
+    std::uint32_t ticks = recording.header.startTicks;
+    for (std::uint32_t i = 1; i <= passes; ++i) {
+        bool other = every != 0 && i % every == 0;
+        ticks += other ? otherStep : step;
+        recording.passes.push_back(PassInput{ticks, other ? otherInputs : 0});
+    }
+    return recording;
+}
+
+TEST(Recording, AClockSteppedCoarserThanAnyMachinePlaysIsTold) {
+    struct Case {
+        const char* what;
+        Recording recording;
+        bool tooFast;
+    };
+    const Case cases[] = {
+        {"a game at the frame rate", aGame(1, 2000), false},
+        {"a machine at half the frame rate", steppedGame(600, 66), false},
+        {"a clock a little coarser than that", steppedGame(600, 67), true},
+        {"steps just short of the gap the game skips", steppedGame(600, 499), true},
+        // Time the game did not run, and the pause, count no flown time.
+        {"a stop of the process after every other pass", steppedGame(600, 33, 2, 5000), false},
+        {"long paused passes", steppedGame(600, 33, 3, 400, kPausedBit), false},
+        {"long passes flown", steppedGame(600, 33, 3, 400), true},
+        {"too few passes to judge", steppedGame(kFewestPassesForPace - 1, 400), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clockTooFast(c.recording), c.tooFast) << c.what;
+    }
+}
+
 TEST(Dice, TheSameSeedDealsTheSameRollsEverywhere) {
     setRandomSource(nullptr);
     seedDice(42);
