@@ -161,13 +161,15 @@ sanitized-test: build-sanitized
 build-fuzz: setup
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
 		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer
+	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer worldAnswerFuzzer
 
 # A bounded run of each fuzzer in turn, from the corpus kept in the repository: the high-score
-# reader's (tests/fuzz/corpus), then the recording reader's (tests/fuzz/recordingCorpus).
+# reader's (tests/fuzz/corpus), the recording reader's (tests/fuzz/recordingCorpus), then the
+# world table's answers' and waiting scores' (tests/fuzz/worldAnswerCorpus).
 ## Run each fuzzer for $(FUZZ_SECONDS) s from its corpus under tests/fuzz.
 fuzz: build-fuzz
-	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus; do \
+	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus \
+	    worldAnswerFuzzer:worldAnswerCorpus; do \
 	  fuzzer=$${run%%:*}; corpus=$${run#*:}; mkdir -p build-fuzz/$$corpus; \
 	  ./build-fuzz/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
 	    build-fuzz/$$corpus tests/fuzz/$$corpus >build-fuzz/$$fuzzer.log 2>&1 || \
