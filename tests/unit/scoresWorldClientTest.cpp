@@ -146,6 +146,21 @@ TEST_F(WorldClientTest, AGamesTokenCarriesItsScoreToTheWorldTable) {
     EXPECT_EQ(worldClient.view.rows.at(0).name, "ACE");
 }
 
+TEST_F(WorldClientTest, EachPlayerOfATwoPlayerGameSendsWithATokenOfItsOwn) {
+    ASSERT_TRUE(stepUntil(
+        [&] { return !worldClient.gameTokens[0].empty() && !worldClient.gameTokens[1].empty(); },
+        2));
+    const std::string second = worldClient.gameTokens[1];
+    sendToWorldTable("TWO", 2, 99, "rec", now);
+    sendToWorldTable("ONE", 1, 88, "rec", now);
+    ASSERT_TRUE(stepUntil([&] { return worldClient.waiting.empty(); }, 2));
+    ASSERT_EQ(server.sent().size(), 2u);
+    EXPECT_NE(server.sent()[0].find("\"player\":2,\"token\":\"" + second + "\""), std::string::npos)
+        << server.sent()[0];
+    EXPECT_NE(server.sent()[1].find("\"player\":1"), std::string::npos) << server.sent()[1];
+    EXPECT_EQ(server.sent()[1].find(second), std::string::npos) << "a token is good for one score";
+}
+
 TEST_F(WorldClientTest, OfflineTheEntryWaitsAndGoesWhenItsTokenIsOldEnough) {
     std::string why;
     ASSERT_TRUE(setWorldAddress("http://127.0.0.1:" + std::to_string(closedPort()), &why));
