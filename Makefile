@@ -161,13 +161,15 @@ sanitized-test: build-sanitized
 build-fuzz: setup
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
 		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer
+	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer worldAnswerFuzzer
 
 # A bounded run of each fuzzer in turn, from the corpus kept in the repository: the high-score
-# reader's (tests/fuzz/corpus), then the recording reader's (tests/fuzz/recordingCorpus).
+# reader's (tests/fuzz/corpus), the recording reader's (tests/fuzz/recordingCorpus), then the
+# world table's answers' and waiting scores' (tests/fuzz/worldAnswerCorpus).
 ## Run each fuzzer for $(FUZZ_SECONDS) s from its corpus under tests/fuzz.
 fuzz: build-fuzz
-	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus; do \
+	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus \
+	    worldAnswerFuzzer:worldAnswerCorpus; do \
 	  fuzzer=$${run%%:*}; corpus=$${run#*:}; mkdir -p build-fuzz/$$corpus; \
 	  ./build-fuzz/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
 	    build-fuzz/$$corpus tests/fuzz/$$corpus >build-fuzz/$$fuzzer.log 2>&1 || \
@@ -218,10 +220,16 @@ WEB_BUILD := build-web
 # Debian's emcc runs its tools with the system node, which finds Debian's acorn only here.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
+# Given on the command line, it is kept in build-web/ until given again; WORLD_TABLE= takes it away.
+## The world table the page sends its scores to (web, web-dist), e.g. https://scores.example.org.
+WORLD_TABLE ?=
+
 ## Configure build-web/ from the CMake lists with Debian's emcmake (once; cmake reconfigures).
 configure-web: setup-web
 	@test -f $(WEB_BUILD)/CMakeCache.txt || \
 		$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(if $(filter command line environment,$(origin WORLD_TABLE)),\
+		$(WEB_ENV) cmake $(WEB_BUILD) '-DWORLD_TABLE=$(WORLD_TABLE)' >/dev/null)
 
 ## Install what the browser build needs (the play set and emscripten).
 setup-web:
@@ -242,9 +250,12 @@ web-play: web-dist
 
 # The browser build's tests in headless Chromium: the replay against the desktop's recorded state
 # digests, and the folder to upload played as players play it (keys, touches, sizes, offline).
+# The world table's test plays the page against the real server, which the desktop build makes
+# with the verifier it replays each game with.
 ## The browser build's tests in headless Chromium (the replay, desktop and phone games, offline).
-web-test: setup web-dist
+web-test: setup web-dist configure
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target replay -j$(JOBS)
+	@cmake --build build -j$(JOBS) --target nubelora-world-table nubelora-verify assets
 	@/usr/bin/python3 web/tests/webTests.py --build $(WEB_BUILD) --shots $(WEB_BUILD)/shots
 
 # The browser build's cost beside a plain JavaScript page making the same canvas updates.

@@ -16,6 +16,7 @@ play_packages="
   libsdl-image1.2-dev
   libsdl-mixer1.2-dev
   libsdl-ttf2.0-dev
+  libcurl4-openssl-dev
   fonts-comic-neue
   python3
   python3-pil

@@ -44,6 +44,16 @@ if(NOT LATE_PICTURES)
 endif()
 list(JOIN LATE_PICTURES "\", \"" LATE_PICTURE_LIST)
 set(LATE_PICTURE_LIST "\"${LATE_PICTURE_LIST}\"")
+# The world table the page sends its scores to, given when the build is configured (`make web-dist
+# WORLD_TABLE=https://...`); without one the page never talks to any server. It is written into
+# the page's script, so only a plain http or https address is taken.
+set(WORLD_TABLE "" CACHE STRING "The world table's address the page sends its scores to; empty for none")
+string(REGEX REPLACE "/+$" "" WORLD_TABLE_ADDRESS "${WORLD_TABLE}")
+if(WORLD_TABLE_ADDRESS AND NOT WORLD_TABLE_ADDRESS MATCHES
+    "^https?://([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]+)?(/[A-Za-z0-9._~%/-]*)?$")
+  message(FATAL_ERROR "WORLD_TABLE must be a plain http:// or https:// address (a host, a port, a "
+    "path; no user name, query or fragment): ${WORLD_TABLE}")
+endif()
 configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
 list(JOIN LATE_PICTURES "\n" LATE_PICTURE_LINES)
 file(WRITE ${CMAKE_BINARY_DIR}/late-pictures.txt "${LATE_PICTURE_LINES}\n")

@@ -19,6 +19,8 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
+// The world table's answers are never kept: they come from the network or not at all.
+const API = /^\/api\//;
 const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
 
 // A file of this build the page has: fetched again only where the cache lacks it, which the
@@ -55,7 +57,8 @@ function fromCacheFirst(request) {
 
 self.addEventListener("fetch", (event) => {
   const url = new URL(event.request.url);
-  if (event.request.method !== "GET" || url.origin !== self.location.origin) {
+  if (event.request.method !== "GET" || url.origin !== self.location.origin ||
+      API.test(url.pathname)) {
     return;
   }
   const hashed = HASHED.test(url.pathname);

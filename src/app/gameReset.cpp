@@ -20,6 +20,7 @@
 #include "scores/highScoreTable.h"
 #include "scores/settingsFile.h"
 #include "scores/tableReplays.h"
+#include "scores/worldClient.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -33,6 +34,7 @@
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
 #include "screens/watchScreen.h"
+#include "screens/worldTableScreen.h"
 #include "system/clock.h"
 #include "system/restart.h"
 
@@ -61,6 +63,7 @@ static void resetMediaAndScores() {
     restart(highScoreFileState);
     restart(settingsFileState);
     restart(tableReplaysState);
+    restart(worldClient);
 }
 
 static void resetScreens() {
@@ -77,6 +80,7 @@ static void resetScreens() {
     resetPadNotice();
     resetSoundNotice();
     resetMenuNotes();
+    restart(worldTableView);
 }
 
 void resetGameState() {

@@ -19,6 +19,7 @@
 #include "media/volume.h"
 #include "play/gameState.h"
 #include "play/keyBindings.h"
+#include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/playFrame.h"
 #include "play/player.h"
@@ -30,6 +31,7 @@
 #include "scores/highScoreFile.h"
 #include "scores/settingsFile.h"
 #include "scores/tableReplays.h"
+#include "scores/worldClient.h"
 #include "screens/button.h"
 #include "screens/buttonFocus.h"
 #include "screens/controlsOverlay.h"
@@ -46,11 +48,13 @@
 #include "screens/playScreen.h"
 #include "screens/soundKeys.h"
 #include "screens/watchScreen.h"
+#include "screens/worldTableScreen.h"
 #include "system/clock.h"
 #include "system/platform.h"
 #include "system/present.h"
 #include "system/rendererChoice.h"
 #include "system/restart.h"
+#include "system/worldLink.h"
 
 // Video and the gamepads; sound opens apart, below. The game reads SDL_GetTicks and sleeps with
 // SDL_Delay, which need no timer subsystem, whose thread would wake a thousand times a second for
@@ -122,10 +126,26 @@ static void showFirstFrame() {
     presentScreen(screen);
 }
 
+// The settings file keeps the players' keys and whether scores go to the world table beside the
+// sound. The choice not to send is kept even when the keys read do not hold together.
+static void startReadingMore() {
+    startReadingBindings();
+    startReadingWorldChoice();
+}
+static bool readMoreLine(const std::string& key, const std::string& value) {
+    return readBindingLine(key, value) || readWorldChoiceLine(key, value);
+}
+static bool keepMore() {
+    keepWorldChoice();
+    return keepReadBindings();
+}
+static std::string moreText() {
+    return bindingsText() + worldChoiceText();
+}
+
 // The player's own level from the settings file; --mute silences this run without changing it.
 static void loadSound() {
-    keepMoreSettings(
-        MoreSettings{startReadingBindings, readBindingLine, keepReadBindings, bindingsText});
+    keepMoreSettings(MoreSettings{startReadingMore, readMoreLine, keepMore, moreText});
     loadSettings();
     if (options.muted) {
         soundLevel.muted = true;
@@ -163,12 +183,22 @@ static void giveFreedPicturesBack() {
 #endif
 }
 
+// --world-table: the line to it is opened before the window, so a library that cannot start is
+// said at once; the game then plays on with this machine's table alone.
+static void openWorldTable() {
+    std::string why;
+    if (!options.worldTable.empty() && !setWorldAddress(options.worldTable, &why)) {
+        std::fprintf(stderr, "nubelora: the world table cannot be used: %s\n", why.c_str());
+    }
+}
+
 bool startUp(MainLoopState& loop) {
     giveFreedPicturesBack();
     seedDice(freshSeed()); // the menu's decorations; each game is dealt a seed of its own
     restart(loop);
     resetGameState();
     notePadsOpened();
+    openWorldTable();
     if (!startLibraries()) {
         return false;
     }
@@ -340,6 +370,7 @@ PassResult runMainLoopPass(MainLoopState& loop) {
         return PassResult::Failed;
     }
     retryWaitingSave(loop.frameStart);
+    stepWorldTable(loop.frameStart, playerCount());
     followPads();
     if (keepDrawingSurface(screen)) {
         keepPauseThroughNewWindow();
@@ -357,6 +388,7 @@ PassResult runMainLoopPass(MainLoopState& loop) {
     drawControlsScreen();
     drawSoundNotice();
     drawPadNotice();
+    drawWorldLine();
     showFrame(loop.display);
     releasePassTime();
     if (!loop.display.videoOk) {
@@ -370,6 +402,7 @@ PassResult runMainLoopPass(MainLoopState& loop) {
 // still be mixing while the process tears itself down, and now and then it crashed there instead
 // of ending with the game's result. The window surface is let go before SDL_Quit closes it.
 static void stopLibraries() {
+    freeWorldTableScreen();
     TTF_Quit();
     closeSound();
     quitSdl();
@@ -382,6 +415,8 @@ void shutDown(MainLoopState& loop) {
     freePadNotice();
     freeMenuButtons();
     freePauseScreen();
+    freeWorldTableScreen();
+    closeWorldTable();
     freeCollisionMasks();
     saveTableAndReplays();
     cleanUp();

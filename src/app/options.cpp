@@ -1,8 +1,12 @@
-// The command line: --help, --version, --fullscreen, --windowed, --nosound and --mute.
+// The command line: --help, --version, --fullscreen, --windowed, --nosound, --mute and
+// --world-table URL.
 #include "app/options.h"
 
 #include <getopt.h>
 #include <vector>
+
+#include "scores/highScoreFile.h"
+#include "system/worldAddress.h"
 
 // The build names the version it was made as (the project's version); the browser build has no
 // command line to print it on.
@@ -17,9 +21,18 @@
 Options options = {};
 
 static const char* const kUsage =
-    "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] [--help] [--version]\n";
+    "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] [--world-table URL] "
+    "[--help] [--version]\n";
 
-enum OptionCode { kHelp = 'h', kVersion = 'V', kFullscreen = 1000, kWindowed, kNoSound, kMute };
+enum OptionCode {
+    kHelp = 'h',
+    kVersion = 'V',
+    kFullscreen = 1000,
+    kWindowed,
+    kNoSound,
+    kMute,
+    kWorldTable
+};
 
 static const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
@@ -28,8 +41,21 @@ static const option kLongOptions[] = {
     {"windowed", no_argument, nullptr, kWindowed},
     {"nosound", no_argument, nullptr, kNoSound},
     {"mute", no_argument, nullptr, kMute},
+    {"world-table", required_argument, nullptr, kWorldTable},
     {nullptr, 0, nullptr, 0},
 };
+
+// Only an address the game may send to is taken: nothing else ever leaves the machine.
+static void takeWorldTable(const char* address, Options& parsed) {
+    std::string problem = worldAddressProblem(address);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "nubelora: --world-table: %s\n",
+                     printable("'" + std::string(address) + "' " + problem).c_str());
+        parsed.wrong = true;
+        return;
+    }
+    parsed.worldTable = address;
+}
 
 static void takeOption(int code, Options& parsed) {
     switch (code) {
@@ -50,6 +76,9 @@ static void takeOption(int code, Options& parsed) {
         break;
     case kMute:
         parsed.muted = true;
+        break;
+    case kWorldTable:
+        takeWorldTable(optarg, parsed);
         break;
     default: // '?': getopt_long has named the option on standard error
         parsed.wrong = true;
@@ -92,6 +121,9 @@ void printHelp(std::FILE* out) {
                "  --windowed    start in a window (the default)\n"
                "  --nosound     play without a sound device, silent\n"
                "  --mute        start with the sound off (M turns it on)\n"
+               "  --world-table URL\n"
+               "                send the scores entered to the world table at URL (http or\n"
+               "                https); without it nothing leaves this machine\n"
                "  -h, --help    show this help and leave\n"
                "  -V, --version show the version and leave\n"
                "\n"

@@ -2,16 +2,18 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // What a run was asked to do; each option sets one field, the last of --fullscreen and
 // --windowed wins.
 struct Options {
-    bool fullscreen; // open on the whole screen instead of in a window
-    bool noSound;    // play without opening a sound device
-    bool muted;      // start with the sound off, whatever the settings file says
-    bool help;       // print the usage and leave
-    bool version;    // print the version and leave
-    bool wrong;      // an option not known, or an argument: the usage line, result 2
+    bool fullscreen;        // open on the whole screen instead of in a window
+    bool noSound;           // play without opening a sound device
+    bool muted;             // start with the sound off, whatever the settings file says
+    bool help;              // print the usage and leave
+    bool version;           // print the version and leave
+    bool wrong;             // an option not known, or an argument: the usage line, result 2
+    std::string worldTable; // --world-table: where the scores entered are sent; empty for nowhere
 };
 
 // The process result of a command line the game does not understand.

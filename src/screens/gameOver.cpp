@@ -12,9 +12,11 @@
 #include "scores/highScoreFile.h"
 #include "scores/highScoreTable.h"
 #include "scores/tableReplays.h"
+#include "scores/worldClient.h"
 #include "screens/centring.h"
 #include "screens/keyHints.h"
 #include "screens/nameEntryKeys.h"
+#include "system/clock.h"
 
 static constexpr Sint16 kYourScoreY = 80;
 static constexpr Sint16 kScoreCaptionY = 40;
@@ -98,10 +100,22 @@ void showGameOverOpening(TextInput& field) {
     showGameOver(field);
 }
 
+// The recorded game the entry's score comes from, for the world table to replay: the last one
+// that ended, which is this screen's.
+static std::string finishedGameRecording() {
+    const std::vector<std::uint8_t>& bytes = lastRecording();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Enter records the score and writes the table at once, so a later crash or a failed exit cannot
-// lose it.
-static void confirmEntry(TextInput& field, Sint32 score) {
+// lose it. A name entered goes to the world table as well, when the game talks to one.
+static void confirmEntry(TextInput& field, int slot) {
+    Sint32 score = playerSlots[slot].timer.score;
     playClickSound();
+    if (entersTable(slot)) {
+        sendToWorldTable(field.text.empty() ? kDefaultName : field.text, slot + 1, score,
+                         finishedGameRecording(), gameTicks());
+    }
     insertHighScore(field.text, score);
     // The game just ended is the one the recorder kept last; the row keeps it to be watched.
     keepReplay(highScores, field.text.empty() ? kDefaultName : field.text, score, lastRecording());
@@ -143,7 +157,7 @@ static void takeEntryEvent(const SDL_Event& event, int slot, TextInput& field) {
     if (!isEnter(event)) {
         return;
     }
-    confirmEntry(field, playerSlots[slot].timer.score);
+    confirmEntry(field, slot);
     passTurnOn(slot);
 }
 

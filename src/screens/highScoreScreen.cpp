@@ -15,6 +15,7 @@
 #include "screens/fittedText.h"
 #include "screens/keyHints.h"
 #include "screens/watchScreen.h"
+#include "screens/worldTableScreen.h"
 
 HighScoreScreenState highScoreScreen;
 
@@ -110,6 +111,11 @@ void showHighScores() {
     keepMusicPlaying();
     keepPickWatchable();
     applySurface(0, 0, menuBackground, nullptr);
+    // The world's rows in this machine's place, when the player chose them.
+    if (showWorldTable()) {
+        drawHighScoresHint();
+        return;
+    }
     showCentred(highScoreCaption, kHeadingY);
     showCentred(tableHeadingsCaption, kColumnHeadingsY);
     bool anyWatchable = false;
@@ -123,6 +129,7 @@ void showHighScores() {
             anyWatchable = true;
         }
     }
+    drawWorldTabs();
     drawHighScoresHint(footHint(anyWatchable));
 }
 
@@ -208,7 +215,8 @@ static bool leavesTable(SDLKey key) {
 }
 
 void handleHighScoresEvent(const SDL_Event& event) {
-    if (takePickEvent(event)) {
+    // The world view's keys and labels first; the rows to watch are this machine's alone.
+    if (takeWorldTableEvent(event) || (!worldTableView.worldShown && takePickEvent(event))) {
         return;
     }
     bool key = event.type == SDL_KEYDOWN && leavesTable(event.key.keysym.sym);
@@ -218,5 +226,6 @@ void handleHighScoresEvent(const SDL_Event& event) {
     }
     playClickSound();
     highScoreScreen = HighScoreScreenState{};
+    leaveWorldTable();
     gameState = STATE_MENU;
 }

@@ -65,6 +65,9 @@ bool songComesLater();
 // fetches them after the first frame, and a game or the table asked for meanwhile waits until
 // they are there.
 bool picturesComeLater();
+// Where this game's own high-score table is kept, as the high-score screen's label names it beside
+// the world table: "This machine", or "This browser" in a browser.
+const char* ownTableName();
 // Whether the player has a touch screen and no keyboard (a phone, a tablet): the hints speak of
 // taps, and two players need two pads. Never on the desktop.
 bool playedByTouch();

@@ -123,6 +123,10 @@ bool picturesComeLater() {
     return false;
 }
 
+const char* ownTableName() {
+    return "This machine";
+}
+
 bool playedByTouch() {
     return false;
 }

@@ -193,6 +193,10 @@ bool picturesComeLater() {
     return true;
 }
 
+const char* ownTableName() {
+    return "This browser";
+}
+
 // The game's page tells (Module.playedByTouch) before the game starts; the replay's page does not.
 bool playedByTouch() {
     return EM_ASM_INT({ return Module.playedByTouch ? 1 : 0; }) != 0;

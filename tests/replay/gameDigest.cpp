@@ -415,6 +415,10 @@ const std::vector<NotState>& notState() {
         {"padControl",
          "what the gamepads did on the screens, and when the menu last looked for one: nothing "
          "without a pad"},
+        {"worldClient worldTableView worldLinkState",
+         "the world table's client, its view on the high-score screen and its line to the server: "
+         "the replay gives no world table address, so nothing is ever sent, asked or shown"},
+        {"worldFont", "the world view's font, opened the first time the view draws: media"},
         {"noteLines noteShown",
          "the menu's notes: only a browser's game page shows them (EXIT there, 2P on a phone, a "
          "game asked for before its pictures came); at rest on the desktop and on the replay's "

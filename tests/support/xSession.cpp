@@ -95,13 +95,19 @@ bool XGame::startWindowManager() {
 }
 
 // Replaces the child with the game, as the player if one is named.
-static void execGame(const XPlayer& player, const std::string& binary) {
+static void execGame(const XPlayer& player, const std::string& binary,
+                     const std::vector<std::string>& arguments) {
     umask(player.umask);
     if (!player.errorFile.empty() && freopen(player.errorFile.c_str(), "w", stderr) == nullptr) {
         _exit(127);
     }
     if (player.uid < 0) {
-        execl(binary.c_str(), "nubelora", static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>("nubelora")};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     leakOptionsForOtherUsers();
@@ -114,7 +120,8 @@ static void execGame(const XPlayer& player, const std::string& binary) {
 }
 
 XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
-             const XScreen& xScreen, const XPlayer& player)
+             const XScreen& xScreen, const XPlayer& player,
+             const std::vector<std::string>& arguments)
     : gameDir_(dir), shotPath_(dir + "/last-shot.png"), shootGameWindow_(xScreen.shootGameWindow) {
     if (!startXvfb(xScreen)) {
         ADD_FAILURE() << "Xvfb did not start";
@@ -136,7 +143,7 @@ XGame::XGame(const std::string& dir, const std::vector<std::string>& extraEnv,
         for (const std::string& setting : extraEnv) {
             putenv(strdup(setting.c_str()));
         }
-        execGame(player, binary);
+        execGame(player, binary, arguments);
     }
     windowId_ = runAndRead("DISPLAY=" + display_ +
                            " timeout 20 xdotool search --sync --onlyvisible --name '^Nubelora$'"

@@ -45,8 +45,10 @@ class XGame {
   public:
     // Starts Xvfb (and a window manager if asked), then the game in dir; waits until its window
     // is mapped.
+    // The game's command line after its name is arguments (for the test's own user).
     explicit XGame(const std::string& dir, const std::vector<std::string>& extraEnv = {},
-                   const XScreen& xScreen = {}, const XPlayer& player = {});
+                   const XScreen& xScreen = {}, const XPlayer& player = {},
+                   const std::vector<std::string>& arguments = {});
     ~XGame();
     XGame(const XGame&) = delete;
     XGame& operator=(const XGame&) = delete;

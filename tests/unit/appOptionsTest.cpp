@@ -42,6 +42,15 @@ const OptionCase kOptionCases[] = {
     {{"--fullscreen", "--windowed"}, 0, true, "", ""},
     {{"--nosound"}, 0, true, "", ""},
     {{"--mute"}, 0, true, "", ""},
+    // An address the game sends to, and never one of another scheme or with more in it than a
+    // server's place; nothing is sent until a name is entered.
+    {{"--world-table", "http://127.0.0.1:9"}, 0, true, "", ""},
+    {{"--world-table=https://scores.example.org/nubelora/"}, 0, true, "", ""},
+    {{"--world-table", "file:///etc/passwd"}, 2, false, "",
+     "nubelora: --world-table: 'file:///etc/passwd' it is not an http:// or https:// address\n"
+     "Usage: nubelora"},
+    {{"--world-table", "http://a@b/\x1b[2J"}, 2, false, "", "'http://a@b/\\x1b[2J' its host"},
+    {{"--world-table"}, 2, false, "", "requires an argument"},
 };
 
 std::string joined(const std::vector<std::string>& arguments) {
@@ -82,8 +91,8 @@ TEST(CommandLine, AnUnknownOptionGetsOneShortUsageLineAfterItsName) {
     EXPECT_EQ(run.exitCode, kUsageResult);
     EXPECT_EQ(run.standardError,
               "nubelora: unrecognized option '--colour'\n"
-              "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] [--help] "
-              "[--version]\n");
+              "Usage: nubelora [--fullscreen | --windowed] [--nosound] [--mute] "
+              "[--world-table URL] [--help] [--version]\n");
 }
 
 // What the options ask of start-up, seen in the game's own process.

@@ -42,8 +42,10 @@ Usage: webTests.py --build build-web --shots DIR [--only WORD]
 """
 import argparse
 import io
+import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import sys
@@ -822,6 +824,149 @@ def run_offline_early(browser, dist):
         print("  offline after a visit that left before the sounds: the game started and flies")
 
 
+# The world table: the page's whole flow against the real server on loopback, on an SQLite file of
+# its own, replaying each game with the desktop build's verifier.
+WORLD_NAME = "WEBWORLD"
+LATER_NAME = "LATER"
+WORLD_SENT_TIMEOUT_S = 60
+# A game played offline goes once its fresh token is as old as the game was long.
+WORLD_LATER_TIMEOUT_S = 240
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WorldTableServer:
+    """nubelora-world-table on 127.0.0.1, taking calls from the page's origin alone."""
+
+    def __init__(self, binary, verifier, data, scratch, port, origin):
+        self.address = f"http://127.0.0.1:{port}"
+        self.log = open(os.path.join(scratch, "world-table.log"), "a")
+        self.server = subprocess.Popen(
+            [binary, "--db", "sqlite:" + os.path.join(scratch, "world.db"),
+             "--listen", f"127.0.0.1:{port}", "--verifier", verifier, "--data", data,
+             "--origin", origin], stdout=self.log, stderr=self.log)
+        deadline = time.monotonic() + 20
+        while self.top() is None:
+            check(time.monotonic() < deadline and self.server.poll() is None,
+                  "the world table server did not start")
+            time.sleep(0.1)
+
+    def top(self):
+        try:
+            with urllib.request.urlopen(self.address + "/api/top?n=10", timeout=5) as reply:
+                return json.loads(reply.read())["rows"]
+        except (urllib.error.URLError, ConnectionError, OSError):
+            return None
+
+    def wait_for_row(self, name, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            rows = self.top() or []
+            for row in rows:
+                if row["name"] == name:
+                    return row
+            time.sleep(0.5)
+        raise Failure(f"{name} never reached the world table: {self.top()}")
+
+    def stop(self):
+        self.server.terminate()
+        self.server.wait()
+        self.log.close()
+
+
+def kept_waiting(page):
+    return page.evaluate("(() => { try { return FS.readFile('/kept/world_waiting.txt',"
+                         " {encoding: 'utf8'}); } catch (e) { return ''; } })()")
+
+
+def play_one_game(page, name):
+    """START, 1P, a game flown to its end, the name typed and entered: the score kept."""
+    page.click(*START_AT)
+    wait_frames(page, 5)
+    page.click(*ONE_PLAYER_AT)
+    wait_frames(page, 30)
+    play_to_game_over(page, lambda d, held: page.key(d, down=held, up=not held))
+    wait_frames(page, 20)  # the name screen takes keys after its first half second
+    page.type_text(name)
+    page.key("Enter")
+    wait_kept(page, name)
+    page.wait_for("screenShown === 'high-scores'", timeout=10)
+    for line in kept_table(page).splitlines():
+        if line.startswith(name + "#"):
+            return int(line.split("#")[1])
+    raise Failure(f"{name} is not in the kept table")
+
+
+def check_world_console(browser, world):
+    """Nothing in the console but the browser's own word on the world table it could not reach."""
+    said = [line for line in console_messages(browser) if world not in line]
+    check(not said, "the console was not empty:\n  " + "\n  ".join(said))
+
+
+def run_world_table(browser, dist, args, shots):
+    """A game whose score lands in the world table and shows in the World view; then, the server
+    gone, a game kept in IndexedDB, a reload, and the score sent once the server is back."""
+    with tempfile.TemporaryDirectory(prefix="nubelora-world-") as scratch:
+        folder = os.path.join(scratch, "dist")
+        shutil.copytree(dist, folder)
+        port = free_port()
+        world = f"http://127.0.0.1:{port}"
+        page_file = os.path.join(folder, "index.html")
+        with open(page_file, encoding="utf-8") as f:
+            text = f.read()
+        check('const WORLD_TABLE = "";' in text, "the page names no place for the world table")
+        with open(page_file, "w", encoding="utf-8") as f:
+            f.write(text.replace('const WORLD_TABLE = "";', f'const WORLD_TABLE = "{world}";', 1))
+        with Served(folder) as address:
+            origin = address.rstrip("/")
+            server = WorldTableServer(args.world_table_server, args.verifier, args.data, scratch,
+                                      port, origin)
+            try:
+                page = open_page(browser, address)
+                captures = Captures(page, shots)
+                score = play_one_game(page, WORLD_NAME)
+                row = server.wait_for_row(WORLD_NAME, WORLD_SENT_TIMEOUT_S)
+                check(row["score"] == score, f"the world table holds {row}, the game {score}")
+                print(f"  {WORLD_NAME} with {score} landed in the world table as number "
+                      f"{row['rank']}")
+                wait_frames(page, 5)
+                captures.take("world-line", compare=False)
+                page.key("Right")
+                wait_frames(page, 30)
+                captures.take("world-table", compare=False)
+                page.key("Left")
+                wait_frames(page, 5)
+                page.key("Enter")
+                wait_frames(page, 10)
+                server.stop()
+                later = play_one_game(page, LATER_NAME)
+                page.wait_for(f"(() => {{ try {{ return FS.readFile('/kept/world_waiting.txt',"
+                              f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
+                              f" catch (e) {{ return false; }} }})()", timeout=20)
+                wait_frames(page, 10)
+                captures.take("world-offline", compare=False)
+                print(f"  offline, {LATER_NAME} with {later} waits in IndexedDB")
+                time.sleep(1)  # IndexedDB writes after the file
+                page.reload()
+                wait_running(page)
+                check(LATER_NAME in kept_waiting(page), "the waiting score was lost in the reload")
+                server = WorldTableServer(args.world_table_server, args.verifier, args.data,
+                                          scratch, port, origin)
+                row = server.wait_for_row(LATER_NAME, WORLD_LATER_TIMEOUT_S)
+                check(row["score"] == later, f"the world table holds {row}, the game {later}")
+                page.wait_for(f"(() => {{ try {{ return !FS.readFile('/kept/world_waiting.txt',"
+                              f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
+                              f" catch (e) {{ return true; }} }})()", timeout=20)
+                print(f"  back online after a reload, {LATER_NAME} was sent and no longer waits")
+                check_world_console(browser, world)
+            finally:
+                server.stop()
+
+
 def mark_new_build(folder):
     page_file = os.path.join(folder, "index.html")
     with open(page_file, encoding="utf-8") as f:
@@ -1063,6 +1208,10 @@ def main():
     parser.add_argument("--build", default="build-web")
     parser.add_argument("--shots", default="build-web/shots")
     parser.add_argument("--only", help="runs only the test whose name holds this word")
+    parser.add_argument("--world-table-server",
+                        default=os.path.join(ROOT, "build", "server", "nubelora-world-table"))
+    parser.add_argument("--verifier", default=os.path.join(ROOT, "build", "nubelora-verify"))
+    parser.add_argument("--data", default=os.path.join(ROOT, "build", "data"))
     args = parser.parse_args()
     LATE_FILES_CHECKED.extend(late_pictures(args.build))
     dist = os.path.join(args.build, "dist")
@@ -1087,7 +1236,9 @@ def main():
              ("pictures decoded by the browser",
               lambda b: run_with(dist, lambda a: run_pictures(b, a, data))),
              ("a whole game with a gamepad",
-              lambda b: run_with(dist, lambda a: run_pad_game(b, a))))
+              lambda b: run_with(dist, lambda a: run_pad_game(b, a))),
+             ("the world table", lambda b: run_world_table(b, dist, args,
+                                                           os.path.join(args.shots, "world"))))
     failures = 0
     for name, test in tests:
         if args.only and args.only not in name:
