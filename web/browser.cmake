@@ -73,10 +73,7 @@ function(add_game_page target folder)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME nubelora
     RUNTIME_OUTPUT_DIRECTORY ${folder} LINK_DEPENDS ${DATA_DIR}/.stamp)
   add_dependencies(${target} assets)
-  set(outputs ${folder}/index.html)
-  add_custom_command(OUTPUT ${folder}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/index.html ${folder}/index.html
-    DEPENDS ${CMAKE_BINARY_DIR}/index.html VERBATIM)
+  set(outputs)
   foreach(file ${LATE_FILES})
     list(APPEND outputs ${folder}/${file})
     add_custom_command(OUTPUT ${folder}/${file}
@@ -88,9 +85,11 @@ function(add_game_page target folder)
       ourface title)
     list(APPEND pictures ${folder}/${picture}.webp)
   endforeach()
-  add_custom_command(OUTPUT ${pictures}
-    COMMAND /usr/bin/python3 ${WEB_DIR}/pictures.py ${DATA_DIR} ${folder}
-    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/pictures.py VERBATIM)
+  # The page comes with them: it is told which pictures come without their dither.
+  add_custom_command(OUTPUT ${pictures} ${folder}/index.html
+    COMMAND /usr/bin/python3 ${WEB_DIR}/pictures.py ${DATA_DIR} ${folder} ${CMAKE_BINARY_DIR}/index.html
+    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/pictures.py ${CMAKE_BINARY_DIR}/index.html
+      ${CMAKE_SOURCE_DIR}/assets/art_scenes.py ${CMAKE_SOURCE_DIR}/assets/shapes.py VERBATIM)
   set(icons ${folder}/favicon.png ${folder}/icon-192.png ${folder}/icon-512.png)
   add_custom_command(OUTPUT ${icons}
     COMMAND /usr/bin/python3 ${WEB_DIR}/icons.py ${DATA_DIR}/icon.bmp ${folder}
