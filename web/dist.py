@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Makes the folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
 
-Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the page, the script,
-the WebAssembly, the packed data, the song, the icons, the manifest and the service worker. Every
-file the page names carries its content's hash in its name, so a host may let browsers keep it
-for a year; the page, the manifest and the service worker keep their names and are never cached.
+Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the
+page with the game's script written into it, the WebAssembly, the font, the pictures, the sounds,
+the song, the icons, the manifest and the service worker. Every file the page names carries its
+content's hash in its name, so a host may let browsers keep it for a year; the page, the manifest
+and the service worker keep their names and are never cached.
 """
 import argparse
 import hashlib
@@ -19,6 +20,10 @@ HASH_DIGITS = 12
 PAGE = "index.html"
 # Beside the page in the build: the build's own leftovers, never downloaded.
 NOT_SHIPPED = (".zip",)
+# The game's script travels inside the page: it then comes in the round trip that brings the page,
+# while the link would otherwise wait for the first bytes of the files the page asks for.
+SCRIPT = "nubelora.js"
+SCRIPT_PRELOAD = '<link rel="preload" href="nubelora.js" as="script">\n'
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 ZIP_NAME = "nubelora-web.zip"
@@ -56,12 +61,19 @@ def main():
     names = {}
     for name in sorted(os.listdir(args.page)):
         source = os.path.join(args.page, name)
-        if name == PAGE or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
+        if name in (PAGE, SCRIPT) or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
             continue
         names[name] = hashed_name(source, name)
         shutil.copyfile(source, os.path.join(dist, names[name]))
-    if "nubelora.js" not in names:
+    script_path = os.path.join(args.page, SCRIPT)
+    if not os.path.isfile(script_path):
         sys.exit(f"dist.py: no game in {args.page}/ (make web builds it)")
+    with open(script_path, encoding="utf-8") as f:
+        script = f.read()
+    # Either would end or change the page's script element early.
+    for ending in ("</script", "<!--"):
+        if ending in script.lower():
+            sys.exit(f"dist.py: {SCRIPT} holds {ending} and cannot go into the page")
 
     with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)
@@ -76,8 +88,12 @@ def main():
     page = fill(page, "{/*FILES*/}", json.dumps(names), PAGE)
     page = fill(page, "{/*SIZES*/}", json.dumps(sizes), PAGE)
     page = fill(page, "const OFFLINE = false;", "const OFFLINE = true;", PAGE)
-    page = fill(page, 'href="favicon.png"', f'href="{names["favicon.png"]}"', PAGE)
-    page = fill(page, 'href="nubelora.js"', f'href="{names["nubelora.js"]}"', PAGE)
+    # The head's links (the icon, the files the first frame needs) by their hashed names.
+    for name, hashed in names.items():
+        page = page.replace(f'href="{name}"', f'href="{hashed}"')
+    page = fill(page, SCRIPT_PRELOAD, "", PAGE)
+    page = fill(page, "const SCRIPT_IN_PAGE = false;", "const SCRIPT_IN_PAGE = true;", PAGE)
+    page = fill(page, "</body>", f"<script>\n{script}\n</script>\n</body>", PAGE)
     write(os.path.join(dist, PAGE), page)
 
     # The build's name is the hash of everything in it: any change makes a new worker. The worker

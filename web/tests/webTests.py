@@ -21,7 +21,8 @@
    sounds and the song came starts offline too.
 7. A load over a 1.6 Mbit/s link, from a host that gzips and from one that does not: the figure
    for the first frame and what came before it are printed; the bar has a value all the way; the
-   WebAssembly, the packed data and the menu's pictures are asked for beside the script, the song
+   script comes in the page, the WebAssembly, the font and the menu's pictures are asked for
+   before the page has come (the sky comes without its dither and is put back whole), the song
    and the pictures the menu does not draw only after the first frame; START and 1P clicked at
    the first frame show that the game is coming and start it when the pictures have come. Every
    picture the browser decodes from its WebP is its PNG, pixel for pixel.
@@ -662,7 +663,7 @@ def run_hosting(browser, dist):
         for path, zipped in (("", True), ("index.html", True), ("sw.js", True),
                              ("manifest.webmanifest", True)) + tuple(
                 (name, not name.endswith((".webp", ".png", ".mp3", ".ogg")))
-                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "title."))):
+                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "font.", "title."))):
             request = urllib.request.Request(address + path, headers={"Accept-Encoding": "gzip"})
             with urllib.request.urlopen(request) as reply:
                 headers = reply.headers
@@ -712,7 +713,7 @@ def run_hosting(browser, dist):
 
 # What a visit that left early never had: the sounds and the song (they come last).
 LEFT_BEHIND = ("interface_sound", "ouch.", "ambience.", "background_song.")
-KEPT_FIRST = ("nubelora.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
+KEPT_FIRST = ("nubelora.", "font.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
               "character.", "character1.", "heart.", "coin.", "ourface.")
 
 
@@ -831,11 +832,17 @@ def run_slow_link(browser, address):
     for name, ext in LATE_FILES_CHECKED:
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
         check(asked >= first, f"{name}{ext} was fetched before the menu was drawn")
-    # What the first frame needs is asked for at once, beside the script.
-    script_came = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext="js", key="responseEnd"))
-    for name, ext in (("nubelora.", "wasm"), ("nubelora.", "data"), ("background.", "webp")):
+    # The script comes in the page, and what else the first frame needs is asked for while the
+    # page is still coming (by the page's head), so that its round trip runs beside the page's.
+    check(page.evaluate("[...document.scripts].some((s) => !s.src && "
+                        "s.textContent.includes('typeof Module'))") and
+          page.evaluate("!performance.getEntriesByType('resource').some((e) => "
+                        "e.name.endsWith('.js'))"), "the game's script did not come in the page")
+    page_came = page.evaluate("performance.getEntriesByType('navigation')[0].responseEnd")
+    for name, ext in (("nubelora.", "wasm"), ("font.", "ttf"), ("background.", "webp"),
+                      ("title.", "webp")):
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
-        check(asked < script_came, f"{name}{ext} was asked for only after the script had come")
+        check(asked < page_came, f"{name}{ext} was asked for only after the page had come")
     check_quiet_console(browser)
 
 
