@@ -2,12 +2,13 @@
 """Makes the folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
 
 Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the
-page with the game's script written into it, the WebAssembly, the font, the pictures, the sounds,
+page with the game's script and the font written into it, the WebAssembly, the font, the pictures, the sounds,
 the song, the icons, the manifest and the service worker. Every file the page names carries its
 content's hash in its name, so a host may let browsers keep it for a year; the page, the manifest
 and the service worker keep their names and are never cached.
 """
 import argparse
+import base64
 import hashlib
 import json
 import os
@@ -24,6 +25,8 @@ NOT_SHIPPED = (".zip",)
 # while the link would otherwise wait for the first bytes of the files the page asks for.
 SCRIPT = "nubelora.js"
 SCRIPT_PRELOAD = '<link rel="preload" href="nubelora.js" as="script">\n'
+# So does the font, in base64 (the page's IN_PAGE).
+IN_PAGE = ("font.ttf",)
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 ZIP_NAME = "nubelora-web.zip"
@@ -61,7 +64,8 @@ def main():
     names = {}
     for name in sorted(os.listdir(args.page)):
         source = os.path.join(args.page, name)
-        if name in (PAGE, SCRIPT) or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
+        if (name in (PAGE, SCRIPT) + IN_PAGE or name.endswith(NOT_SHIPPED)
+                or not os.path.isfile(source)):
             continue
         names[name] = hashed_name(source, name)
         shutil.copyfile(source, os.path.join(dist, names[name]))
@@ -92,6 +96,12 @@ def main():
     for name, hashed in names.items():
         page = page.replace(f'href="{name}"', f'href="{hashed}"')
     page = fill(page, SCRIPT_PRELOAD, "", PAGE)
+    in_page = {}
+    for name in IN_PAGE:
+        with open(os.path.join(args.page, name), "rb") as f:
+            in_page[name] = base64.b64encode(f.read()).decode("ascii")
+        page = fill(page, f'<link rel="preload" href="{name}" as="fetch" crossorigin>\n', "", PAGE)
+    page = fill(page, "{/*IN_PAGE*/}", json.dumps(in_page), PAGE)
     page = fill(page, "const SCRIPT_IN_PAGE = false;", "const SCRIPT_IN_PAGE = true;", PAGE)
     page = fill(page, "</body>", f"<script>\n{script}\n</script>\n</body>", PAGE)
     write(os.path.join(dist, PAGE), page)

@@ -663,7 +663,7 @@ def run_hosting(browser, dist):
         for path, zipped in (("", True), ("index.html", True), ("sw.js", True),
                              ("manifest.webmanifest", True)) + tuple(
                 (name, not name.endswith((".webp", ".png", ".mp3", ".ogg")))
-                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "font.", "title."))):
+                for name in sorted(os.listdir(dist)) if name.startswith(("nubelora.", "title."))):
             request = urllib.request.Request(address + path, headers={"Accept-Encoding": "gzip"})
             with urllib.request.urlopen(request) as reply:
                 headers = reply.headers
@@ -713,7 +713,7 @@ def run_hosting(browser, dist):
 
 # What a visit that left early never had: the sounds and the song (they come last).
 LEFT_BEHIND = ("interface_sound", "ouch.", "ambience.", "background_song.")
-KEPT_FIRST = ("nubelora.", "font.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
+KEPT_FIRST = ("nubelora.", "background.", "title.", "buttonSheet.", "object.", "menu_background.",
               "character.", "character1.", "heart.", "coin.", "ourface.")
 
 
@@ -832,15 +832,16 @@ def run_slow_link(browser, address):
     for name, ext in LATE_FILES_CHECKED:
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
         check(asked >= first, f"{name}{ext} was fetched before the menu was drawn")
-    # The script comes in the page, and what else the first frame needs is asked for while the
-    # page is still coming (by the page's head), so that its round trip runs beside the page's.
+    # The script and the font come in the page, and what else the first frame needs is asked for
+    # while the page is still coming (by the page's head), so that its round trip runs beside the
+    # page's.
     check(page.evaluate("[...document.scripts].some((s) => !s.src && "
                         "s.textContent.includes('typeof Module'))") and
           page.evaluate("!performance.getEntriesByType('resource').some((e) => "
-                        "e.name.endsWith('.js'))"), "the game's script did not come in the page")
+                        "/\\.(js|ttf)$/.test(e.name))") and page.evaluate("'font.ttf' in IN_PAGE"),
+          "the game's script or its font did not come in the page")
     page_came = page.evaluate("performance.getEntriesByType('navigation')[0].responseEnd")
-    for name, ext in (("nubelora.", "wasm"), ("font.", "ttf"), ("background.", "webp"),
-                      ("title.", "webp")):
+    for name, ext in (("nubelora.", "wasm"), ("background.", "webp"), ("title.", "webp")):
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
         check(asked < page_came, f"{name}{ext} was asked for only after the page had come")
     check_quiet_console(browser)
