@@ -2,7 +2,7 @@
 # playing only what building and playing take, the tests their tools besides.
 ## Parallel build and test jobs (default: every core, from nproc).
 JOBS ?= $(shell nproc)
-## How long `make fuzz` runs the high-score reader's fuzzer, in seconds (default 30).
+## How long `make fuzz` runs each fuzzer (the table's reader, the recording's), in seconds (default 30).
 FUZZ_SECONDS ?= 30
 ## Extra cmake options for `build` and the play build, e.g. -DNUBELORA_BENCH=ON.
 CMAKE_FLAGS ?=
@@ -33,20 +33,23 @@ setup-package:
 setup:
 	@./tools/install-deps.sh test
 
-# A first build for playing leaves the tests out, whose tools it did not install; a build tree
+# A first build for playing leaves the tests and the world table server out, whose tools and
+# libraries it did not install (nor looks for); a build tree
 # the tests configured keeps them, and playing builds only the game and its assets.
 ## Configure the play build in $(PLAY_BUILD) (tests left out of a first one).
 configure-play: setup-play
 	@cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF) $(CMAKE_FLAGS) >/dev/null
+		$$([ -f $(PLAY_BUILD)/CMakeCache.txt ] || echo -DNUBELORA_TESTS=OFF -DNUBELORA_WORLD_TABLE=OFF) \
+		$(CMAKE_FLAGS) >/dev/null
 
 ## Build only the game and its pictures and sounds in $(PLAY_BUILD).
 build-play: configure-play
 	@cmake --build $(PLAY_BUILD) -j$(JOBS) --target nubelora assets
 
-## Configure build/ with every test (the tests' tools installed first).
+## Configure build/ with every test and the world table server (the tests' tools installed first).
 configure: setup
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_TESTS=ON \
+		-DNUBELORA_WORLD_TABLE=ON $(CMAKE_FLAGS) >/dev/null
 
 ## Build the game and every test in build/.
 build: configure
@@ -94,7 +97,8 @@ unit-test: build
 # The tests' labels (ctest -L): unit, order (the unit binary whole, in order and shuffled),
 # replay, e2e, soak and valgrind run the game's own code, so they are what a second SDL 1.2 or
 # the sanitizers can change; assets, package, setup and tools read the sources, the pictures or
-# the packages, which neither changes, and run once, in the plain suite. sdl12-compat marks the
+# the packages, which neither changes, and server tests the world table server, which links
+# neither SDL: they run once, in the plain suite. sdl12-compat marks the
 # replay that loads that library by itself.
 GAME_LABELS := ^(unit|order|replay|e2e|soak|valgrind)$$
 
@@ -153,20 +157,23 @@ sanitized-test: build-sanitized
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j$(JOBS) --output-on-failure -L '$(GAME_LABELS)'
 
-## Build the high-score reader's fuzzer (clang, libFuzzer) in build-fuzz/.
+## Build the high-score reader's and the recording reader's fuzzers (clang, libFuzzer) in build-fuzz/.
 build-fuzz: setup
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELORA_FUZZ=ON \
 		-DNUBELORA_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer
+	@cmake --build build-fuzz -j$(JOBS) --target highScoreFuzzer recordingFuzzer
 
-# A bounded run of the high-score reader's fuzzer, from the corpus kept in the repository.
-## Run the fuzzer for $(FUZZ_SECONDS) s from the corpus in tests/fuzz/corpus.
+# A bounded run of each fuzzer in turn, from the corpus kept in the repository: the high-score
+# reader's (tests/fuzz/corpus), then the recording reader's (tests/fuzz/recordingCorpus).
+## Run each fuzzer for $(FUZZ_SECONDS) s from its corpus under tests/fuzz.
 fuzz: build-fuzz
-	@mkdir -p build-fuzz/corpus
-	@./build-fuzz/tests/fuzz/highScoreFuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
-		build-fuzz/corpus tests/fuzz/corpus >build-fuzz/fuzz.log 2>&1 || \
-		{ tail -n 40 build-fuzz/fuzz.log; exit 1; }
-	@grep -E '^Done' build-fuzz/fuzz.log || tail -n 3 build-fuzz/fuzz.log
+	@for run in highScoreFuzzer:corpus recordingFuzzer:recordingCorpus; do \
+	  fuzzer=$${run%%:*}; corpus=$${run#*:}; mkdir -p build-fuzz/$$corpus; \
+	  ./build-fuzz/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=5 \
+	    build-fuzz/$$corpus tests/fuzz/$$corpus >build-fuzz/$$fuzzer.log 2>&1 || \
+	    { tail -n 40 build-fuzz/$$fuzzer.log; exit 1; }; \
+	  echo "$$fuzzer: $$(grep -E '^Done' build-fuzz/$$fuzzer.log || tail -n 1 build-fuzz/$$fuzzer.log)"; \
+	done
 
 ## Build the Release benchmarks and the game in build-bench/.
 bench: setup
@@ -178,14 +185,15 @@ bench: setup
 # Release build of `make bench`. A screen over its floor's goal still lets the side-by-side run:
 # the verdicts come together at the end.
 .PHONY: measure measure-peers
-## Every figure of docs/performance.md: screen and pixel benchmarks, then measure-peers.
+## Every figure of docs/performance.md: screen, pixel and verification benchmarks, then measure-peers.
 measure: bench
 	@./build-bench/bench/screenBench --benchmark_out=$(CURDIR)/build-bench/screens-sdl12.json \
 		--benchmark_out_format=json
 	@LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/sdl12-compat ./build-bench/bench/screenBench \
 		--benchmark_out=$(CURDIR)/build-bench/screens-sdl12-compat.json --benchmark_out_format=json
 	@./build-bench/bench/pixelBench
-	@status=0; /usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
+	@status=0; ./build-bench/bench/verifyBench || status=1; \
+		/usr/bin/python3 tools/screenGoals.py sdl12=build-bench/screens-sdl12.json \
 		sdl12-compat=build-bench/screens-sdl12-compat.json || status=1; \
 		$(MAKE) --no-print-directory measure-peers || status=1; exit $$status
 
@@ -246,6 +254,29 @@ web-measure: setup web-dist
 	@/usr/bin/python3 web/measure.py --build $(WEB_BUILD)/page --dist $(WEB_BUILD)/dist \
 		--measure-build $(WEB_BUILD)/measure \
 		--data $(WEB_BUILD)/data
+
+# The world table server (server/, docs/world-table.md) on an SQLite file under build/, on
+# 127.0.0.1 only, with the game's verifier and a key of its own kept beside the file (made once,
+# readable by its owner alone) so tokens outlive a restart. Ctrl-C stops it.
+.PHONY: world-table world-table-bench
+## The port `world-table` serves on (default 8787, on 127.0.0.1).
+WORLD_TABLE_PORT ?= 8787
+## The page allowed to call `world-table` from a browser (default the one `web-play` serves).
+WORLD_TABLE_ORIGIN ?= http://127.0.0.1:$(WEB_PORT)
+## The game's verifier `world-table` replays each game with (default the one build/ makes).
+WORLD_TABLE_VERIFIER ?= build/nubelora-verify
+## Build the world table server and start it on build/world-table.db; prints its address.
+world-table: configure
+	@cmake --build build -j$(JOBS) --target nubelora-world-table nubelora-verify assets
+	@test -f build/world-table.key || (umask 077 && head -c 32 /dev/urandom >build/world-table.key)
+	@./build/server/nubelora-world-table --db sqlite:build/world-table.db \
+		--listen 127.0.0.1:$(WORLD_TABLE_PORT) --verifier $(WORLD_TABLE_VERIFIER) --data build/data \
+		--origin $(WORLD_TABLE_ORIGIN) --key-file build/world-table.key
+
+# docs/world-table.md's figures: the real server on SQLite and on a PostgreSQL of its own.
+## Top-N reads a second and their p99 on both stores under 500 games a minute (Release build).
+world-table-bench: bench
+	@./build-bench/server/bench/worldTableBench --seconds 20 --readers 8
 
 # The release tarball and the game's Debian packages, made from the last commit into build-package/
 # (PACKAGE_DIR): the source package (.dsc, .orig.tar.xz, .debian.tar.xz), nubelora and its

@@ -2,7 +2,8 @@
 """The map of docs/design.md ("Each module and its tests") against the tree: fails when a module
 under src/ or a test file under tests/ is missing from it, or when it names one that is not there.
 
-A module is a floor's .h/.cpp pair, named floor/name (a name may end in * for several). A test
+A module is a floor's .h/.cpp pair, named floor/name (a name may end in * for several), or one of
+the world table server's under server/, named server/name. A test
 file is a unit test (tests/unit/*Test.cpp, named by its name alone) or another suite's test
 (tests/<suite>/*Test.cpp, *Fuzzer.cpp, named suite/name, or suite/* for all of a suite's).
 
@@ -32,8 +33,8 @@ def map_rows(design):
 
 
 def modules(repository):
-    return sorted({f"{p.parent.name}/{p.stem}" for p in (repository / "src").glob("*/*")
-                   if p.suffix in (".h", ".cpp")})
+    sources = list((repository / "src").glob("*/*")) + list((repository / "server").glob("*"))
+    return sorted({f"{p.parent.name}/{p.stem}" for p in sources if p.suffix in (".h", ".cpp")})
 
 
 def test_files(repository):
@@ -63,7 +64,7 @@ def problems(repository):
             found.append(f"the test file {test} is missing from the map")
     for name in named_modules:
         if not fnmatch.filter(every_module, name):
-            found.append(f"the map names {name}, which is no module under src/")
+            found.append(f"the map names {name}, which is no module under src/ or server/")
     for name in named_tests:
         if not fnmatch.filter(every_test, name):
             found.append(f"the map names {name}, which is no test file under tests/")

@@ -45,7 +45,9 @@ web_packages="
   emscripten
 "
 
-# The tests, the sanitizers, the fuzzer, the benchmarks and the side-by-side with other games.
+# The tests, the sanitizers, the fuzzer, the benchmarks and the side-by-side with other games; the
+# world table server (HTTP, JSON, its two stores and the tokens' HMAC) and the PostgreSQL its
+# tests start.
 test_packages="
   libgtest-dev
   googletest
@@ -76,6 +78,12 @@ test_packages="
   appstream
   man-db
   chromium
+  libcpp-httplib-dev
+  nlohmann-json3-dev
+  libsqlite3-dev
+  libpq-dev
+  libssl-dev
+  postgresql
 "
 
 usage() {

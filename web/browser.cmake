@@ -104,7 +104,8 @@ add_dependencies(dist nubelora)
 
 # The replay in the browser: the desktop's scripted run, compiled with the test framework from
 # Debian's googletest sources, on the browser's side of the seam. Its state digests must be the
-# desktop's recorded ones; its screens are compared and the differences told.
+# desktop's recorded ones; its screens are compared and the differences told. The recorded games
+# play back there too: the scripted run's, and the real game's kept ones to their digests.
 set(GTEST_DIR /usr/src/googletest/googletest)
 add_library(web_gtest STATIC EXCLUDE_FROM_ALL ${GTEST_DIR}/src/gtest-all.cc
   ${GTEST_DIR}/src/gtest_main.cc)
@@ -115,23 +116,27 @@ set(REPLAY_DIR ${CMAKE_BINARY_DIR}/replay)
 add_executable(replay_tests EXCLUDE_FROM_ALL
   ${CMAKE_SOURCE_DIR}/tests/replay/replayTest.cpp ${CMAKE_SOURCE_DIR}/tests/replay/gameDigest.cpp
   ${CMAKE_SOURCE_DIR}/tests/replay/replayPlayer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/replay/recordedGameTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/replay/digestPlatformWeb.cpp
   ${CMAKE_SOURCE_DIR}/tests/replay/dataManifest.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/testSupport.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/testData.cpp)
 target_include_directories(replay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_definitions(replay_tests PRIVATE NUBELORA_DATA_DIR="/data"
-  NUBELORA_BINARY="/nubelora" NUBELORA_REPLAY_DIGESTS="/digests")
+  NUBELORA_BINARY="/nubelora" NUBELORA_REPLAY_DIGESTS="/digests"
+  NUBELORA_REPLAY_RECORDINGS="/recordings")
 target_link_libraries(replay_tests PRIVATE nubelora_game web_gtest)
 # The run finishes inside main: the runtime ends with it and tells the page its result.
-file(GLOB REPLAY_DIGESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replay/digests/*)
+file(GLOB REPLAY_DIGESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replay/digests/*
+  ${CMAKE_SOURCE_DIR}/tests/replay/recordings/*)
 # Emscripten 3.1.6 drops the exports its image loader calls by name (the decoder, malloc, free)
 # at -Os and -Oz: the first IMG_Load would throw and end the run with 1. They are named here.
 target_link_options(replay_tests PRIVATE -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sEXIT_RUNTIME=1 "-sEXPORTED_RUNTIME_METHODS=callMain,FS"
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free"
   "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/digests@/digests")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/digests@/digests"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/tests/replay/recordings@/recordings")
 set_target_properties(replay_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${REPLAY_DIR}
   LINK_DEPENDS "${DATA_DIR}/.stamp;${REPLAY_DIGESTS}")
 add_dependencies(replay_tests assets)

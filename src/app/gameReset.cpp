@@ -11,6 +11,8 @@
 #include "play/newGame.h"
 #include "play/obstacles.h"
 #include "play/player.h"
+#include "play/randomNumbers.h"
+#include "play/recorder.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
 #include "play/sprite.h"
@@ -28,6 +30,7 @@
 #include "screens/padNotice.h"
 #include "screens/pauseScreen.h"
 #include "screens/soundKeys.h"
+#include "system/clock.h"
 #include "system/restart.h"
 
 static void resetPlay() {
@@ -41,6 +44,9 @@ static void resetPlay() {
     restart(coin);
     restart(skyScroll);
     restart(keyChoices);
+    restart(dice);
+    restart(recorder);
+    releasePassTime();
 }
 
 static void resetMediaAndScores() {

@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -21,9 +20,12 @@
 #include "play/gameState.h"
 #include "play/keyBindings.h"
 #include "play/obstacles.h"
+#include "play/playFrame.h"
 #include "play/player.h"
 #include "play/playerKeys.h"
 #include "play/playerSlots.h"
+#include "play/randomNumbers.h"
+#include "play/recorder.h"
 #include "play/runTimer.h"
 #include "scores/highScoreFile.h"
 #include "scores/settingsFile.h"
@@ -161,7 +163,7 @@ static void giveFreedPicturesBack() {
 
 bool startUp(MainLoopState& loop) {
     giveFreedPicturesBack();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedDice(freshSeed()); // the menu's decorations; each game is dealt a seed of its own
     restart(loop);
     resetGameState();
     notePadsOpened();
@@ -300,18 +302,9 @@ static void dispatchEvents(MainLoopState& loop) {
 
 // Sleeping out the rest of the frame keeps the game at 30 frames a second without spinning.
 static void sleepOutFrame(Uint32 frameStart) {
-    Uint32 spent = gameTicks() - frameStart;
+    Uint32 spent = clockNow() - frameStart;
     if (spent < kFramePeriodMs) {
         gameDelay(kFramePeriodMs - spent);
-    }
-}
-
-// Time the game did not run (stopped with Ctrl-Z, a laptop asleep) is not flown: the run
-// timers, and with them the immunity and the difficulty ramp, skip it as if paused.
-static void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
-    Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
-    for (const PlayerSlot& slot : playerSlots) {
-        slot.timer.skip(unrun);
     }
 }
 
@@ -330,10 +323,14 @@ static void tellScreenShown(GameState& told) {
 
 PassResult runMainLoopPass(MainLoopState& loop) {
     Uint32 lastPassStart = loop.frameStart;
-    loop.frameStart = gameTicks();
+    loop.frameStart = clockNow();
+    // Everything the pass does reads this one time, as its recording keeps it. Time the game did
+    // not run (stopped with Ctrl-Z, a laptop asleep) is not flown.
+    holdPassTime(loop.frameStart);
     skipUnrunTime(lastPassStart, loop.frameStart);
     dispatchEvents(loop);
     if (!loop.display.videoOk) {
+        releasePassTime();
         return PassResult::Failed;
     }
     retryWaitingSave(loop.frameStart);
@@ -342,7 +339,9 @@ PassResult runMainLoopPass(MainLoopState& loop) {
         keepPauseThroughNewWindow();
     }
     showPointerOutsidePlay(gameState == STATE_PLAY);
+    recordPass(loop.frameStart);
     currentScreen().draw(loop);
+    finishRecordedPass();
     tellScreenShown(loop.screenTold);
     drawPadCursor(loop.nameField);
     if (gameState == STATE_PLAY) {
@@ -353,6 +352,7 @@ PassResult runMainLoopPass(MainLoopState& loop) {
     drawSoundNotice();
     drawPadNotice();
     showFrame(loop.display);
+    releasePassTime();
     if (!loop.display.videoOk) {
         return PassResult::Failed;
     }

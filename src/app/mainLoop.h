@@ -3,9 +3,8 @@
 
 #include "play/gameState.h"
 #include "screens/textInput.h"
+#include "system/clock.h"
 #include "system/window.h"
-
-constexpr Uint32 kFramePeriodMs = 33;
 
 // What the main loop keeps from pass to pass for the whole run: the window's standing, whether the
 // player asked to quit, when the pass began, and the one name field of the name entries.

@@ -350,6 +350,15 @@ bool loadFiles() {
     return true;
 }
 
+bool loadPictures() {
+    for (const Asset& asset : kCatalogue) {
+        if (isPicture(asset) && !loadAsset(asset)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool allPicturesLoaded() {
     for (const Asset& asset : kCatalogue) {
         if (isPicture(asset) && *asset.picture == nullptr) {

@@ -45,6 +45,10 @@ int applySurface(int x, int y, SDL_Surface* source, SDL_Rect* clip);
 // test's sheets as it goes. False at the first asset that fails; SDL's error then names the file
 // and the reason.
 bool loadFiles();
+// Loads only the pictures of the catalogue, in its order, as loadFiles does: what play needs
+// without a window to show it or a mixer to hear it (a recorded game played back). False at the
+// first that fails, SDL's error naming it.
+bool loadPictures();
 // Loads the sounds and the song that start-up left for later (soundWaitsForPlayer); false at the
 // first that fails, SDL's error naming it.
 bool loadSounds();

@@ -5,6 +5,9 @@
 #include "play/gameState.h"
 #include "play/obstacles.h"
 #include "play/playerSlots.h"
+#include "play/randomNumbers.h"
+#include "play/recorder.h"
+#include "system/clock.h"
 #include "system/window.h"
 
 GameMode gameMode;
@@ -30,7 +33,8 @@ static void restartTimer(RunTimer& timer) {
     timer.start();
 }
 
-static void startGame(int players) {
+void setUpGame(int players, std::uint32_t seed) {
+    seedDice(seed);
     gameState = STATE_PLAY;
     playersInGame = players;
     for (int i = 0; i < players; ++i) {
@@ -45,6 +49,13 @@ static void startGame(int players) {
     for (int i = 0; i < players; ++i) {
         playerSlots[i].hitTime = playerSlots[i].timer.getTicks();
     }
+}
+
+// Every game is dealt its own seed, which its recording keeps, so it can be played again.
+static void startGame(int players) {
+    std::uint32_t seed = freshSeed();
+    setUpGame(players, seed);
+    startRecording(players, seed, gameTicks());
 }
 
 void startOnePlayerGame() {

@@ -14,6 +14,7 @@
 #include "play/playerSlots.h"
 #include "play/runTimer.h"
 #include "play/scrollingBackground.h"
+#include "system/clock.h"
 #include "system/window.h"
 
 static constexpr Sint16 kScoreRow = 5;
@@ -104,12 +105,12 @@ static void testCollisions() {
 // frame, so the screen is never cleared.
 static void drawScene() {
     scrollBackground();
-    drawSprite(coin);
+    showSprite(coin);
     for (int i = 0; i < playerCount(); ++i) {
         drawPlayer(playerSlots[i].player);
     }
     for (Sprite& obstacle : obstacles) {
-        drawSprite(obstacle);
+        showSprite(obstacle);
     }
     for (int i = 0; i < playerCount(); ++i) {
         drawPlayerHearts(i);
@@ -124,12 +125,50 @@ static void drawScores() {
     }
 }
 
-void playFrame() {
+// What the drawing once stepped as it drew: the coin's spin, which picks its next clip.
+static void animateField() {
+    animateSprite(coin);
+    for (Sprite& obstacle : obstacles) {
+        animateSprite(obstacle);
+    }
+}
+
+static void countScores() {
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.countScore();
+    }
+}
+
+void advancePlay() {
     updateField();
-    keepPlaySounds();
     updateTimersAndEnd();
     moveEverything();
     testCollisions();
+    animateField();
+    countScores();
+}
+
+void drawPlay() {
     drawScene();
     drawScores();
+}
+
+// The sounds change nothing in play: they follow the field's step as they always have.
+void playFrame() {
+    keepPlaySounds();
+    advancePlay();
+    drawPlay();
+}
+
+void freezeRunTimers() {
+    for (int i = 0; i < playerCount(); ++i) {
+        playerSlots[i].timer.pause();
+    }
+}
+
+void skipUnrunTime(Uint32 lastPassStart, Uint32 passStart) {
+    Uint32 unrun = unrunTime(lastPassStart, passStart, kFramePeriodMs);
+    for (const PlayerSlot& slot : playerSlots) {
+        slot.timer.skip(unrun);
+    }
 }

@@ -92,8 +92,12 @@ bool scoreLeftEdge(int placement, int w, Sint16* x) {
     return true;
 }
 
-void RunTimer::showScore(Sint16 y, int placement) {
+void RunTimer::countScore() {
     score = scoreOf(getTicks(), bonus);
+}
+
+void RunTimer::showScore(Sint16 y, int placement) {
+    countScore();
     // Without a font or a rendering there is nothing to draw; the score still counts.
     if (font == nullptr) {
         return;

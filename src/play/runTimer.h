@@ -31,6 +31,8 @@ struct RunTimer {
     // Lets ms of time pass uncounted, as a pause over them would have: a running timer's start
     // moves on by ms; a stopped or paused one has nothing to count anyway.
     void skip(Uint32 ms);
+    // Computes and stores the score, as showScore does, without drawing it.
+    void countScore();
     // Computes and stores the score, then draws it at row y with the placement's left edge.
     void showScore(Sint16 y, int placement);
 };

@@ -17,8 +17,11 @@ void moveSprite(Sprite& sprite) {
     sprite.box.y = static_cast<Sint16>(sprite.box.y + sprite.yVel);
 }
 
-void drawSprite(Sprite& sprite) {
+void showSprite(const Sprite& sprite) {
     applySurface(sprite.box.x, sprite.box.y, sprite.picture, sprite.clip);
+}
+
+void animateSprite(Sprite& sprite) {
     if (!sprite.animated) {
         return;
     }
@@ -26,4 +29,9 @@ void drawSprite(Sprite& sprite) {
     if (sprite.frame == sprite.frameCount) {
         sprite.frame = 0;
     }
+}
+
+void drawSprite(Sprite& sprite) {
+    showSprite(sprite);
+    animateSprite(sprite);
 }

@@ -28,3 +28,8 @@ Sprite createSprite();
 void moveSprite(Sprite& sprite);
 // Blits the clip at the box; an animated sprite then steps its frame.
 void drawSprite(Sprite& sprite);
+// The two halves of drawSprite: the blit alone, and the frame's step alone. The coin's spin is
+// play's (the pixel test reads the clip its frame picks), so play steps it whether or not the
+// frame is drawn.
+void showSprite(const Sprite& sprite);
+void animateSprite(Sprite& sprite);

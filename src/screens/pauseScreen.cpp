@@ -9,6 +9,7 @@
 #include "media/sound.h"
 #include "play/keyBindings.h"
 #include "play/newGame.h"
+#include "play/playFrame.h"
 #include "play/player.h"
 #include "play/playerKeys.h"
 #include "play/playerSlots.h"
@@ -150,12 +151,6 @@ void handlePauseEvent(const SDL_Event& event) {
     }
 }
 
-static void freezeTimers() {
-    for (int i = 0; i < playerCount(); ++i) {
-        playerSlots[i].timer.pause();
-    }
-}
-
 // As on the menu, the highlight stays on while the pointer rests on the button.
 static void placeBackButton() {
     backButton.setUp("BACK TO MAIN MENU", kBackButtonX, kBackButtonY, &buttonClips[kWideHighlight]);
@@ -202,7 +197,7 @@ void pauseFrame() {
         forgetFocus(); // a pause opens from play: no highlight until a key or the pointer asks
     }
     silenceAmbience();
-    freezeTimers();
+    freezeRunTimers();
     placeBackButton();
     drawPausePicture();
     applySurface(centredX(pauseCaption->w), centredY(pauseCaption->h), pauseCaption, nullptr);

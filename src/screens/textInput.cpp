@@ -7,12 +7,6 @@
 #include "play/gameState.h"
 #include "screens/centring.h"
 
-// Only these characters may form a name; "#" above all must never reach the high-score file,
-// where it separates name and score.
-static bool isNameCharacter(Uint16 c) {
-    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 static void renderText(TextInput& field) {
     SDL_FreeSurface(field.textSurface);
     field.textSurface =

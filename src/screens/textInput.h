@@ -4,7 +4,8 @@
 #include <SDL.h>
 #include <string>
 
-constexpr std::size_t kNameLimit = 11;
+#include "scores/playerName.h"
+
 constexpr Sint16 kNameFieldY = 320;
 
 struct TextInput {

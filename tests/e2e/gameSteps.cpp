@@ -2,9 +2,18 @@
 #include "gameSteps.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "play/recorder.h"
 #include "screens/nameEntryKeys.h"
 
 namespace e2e {
@@ -277,6 +286,68 @@ void expectTableShown(const GameLook& look, SDL_Surface* shot, const Table& tabl
         EXPECT_TRUE(showsText(look, shot, score, kScoreRight - look.widthOf(score), y))
             << "row " << i << " does not end with " << score;
     }
+}
+
+// The verifier's standard output to its end, its standard input the recording itself.
+static std::string runVerifier(const std::string& recording) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return "";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        // A sanitized build's leak check reads /proc as the verifier ends, which its shut door
+        // forbids; its memory errors are still caught.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        int in = open(recording.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
+        close(out[0]);
+        execl(NUBELORA_VERIFY, NUBELORA_VERIFY, "--data", NUBELORA_DATA_DIR,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return said;
+}
+
+Verdict verifyLastGame(const ScratchGameDir& dir, const std::string& keepAs) {
+    Verdict verdict;
+    const std::string bytes = dir.read(kLastGameFile);
+    mkdir(NUBELORA_RECORDED_GAMES, 0755);
+    std::ofstream(std::string(NUBELORA_RECORDED_GAMES) + "/" + keepAs + ".nblr", std::ios::binary)
+        << bytes;
+    verdict.line = runVerifier(dir.data(kLastGameFile));
+    const std::string ok = "{\"ok\":true,";
+    const std::string scores = "\"scores\":[";
+    std::size_t at = verdict.line.find(scores);
+    if (verdict.line.compare(0, ok.size(), ok) != 0 || at == std::string::npos) {
+        return verdict;
+    }
+    std::istringstream list(verdict.line.substr(at + scores.size()));
+    for (int score = 0; list >> score;) {
+        verdict.scores.push_back(score);
+        if (list.peek() != ',') {
+            break;
+        }
+        list.get();
+    }
+    return verdict;
 }
 
 } // namespace e2e

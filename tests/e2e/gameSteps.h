@@ -115,4 +115,14 @@ Picture enterName(testing_support::XGame& game, const GameLook& look, const std:
 // Checks the high-score screen row by row against the table.
 void expectTableShown(const GameLook& look, SDL_Surface* shot, const Table& table);
 
+// What nubelora-verify said of the recording the game kept of its last game: its one line, and
+// the scores it read there (empty if it refused the recording).
+struct Verdict {
+    std::string line;
+    std::vector<int> scores;
+};
+// Keeps the last game's recording as keepAs (.nblr) in the build's recorded-games folder, and has
+// nubelora-verify play it.
+Verdict verifyLastGame(const testing_support::ScratchGameDir& dir, const std::string& keepAs);
+
 } // namespace e2e

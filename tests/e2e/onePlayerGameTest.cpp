@@ -262,6 +262,9 @@ TEST_F(OnePlayerGame, FromTheMenuThroughFlightPauseAndNameEntryToTheSavedTable) 
                           scoreCentre(look.widthOf(std::to_string(score))), kGameOverScoreY))
         << "the game-over screen did not show the score " << score << " that was saved";
     expectTableShown(look, table.get(), saved);
+    // The game's own recording of this game plays back to the very score the table holds.
+    const Verdict verdict = verifyLastGame(dir, "one-player");
+    EXPECT_EQ(verdict.scores, std::vector<int>{score}) << verdict.line;
 
     game.key("Return");
     ASSERT_TRUE(reachMenu(game, look, ""));

@@ -315,6 +315,9 @@ TEST_F(TwoPlayerGame, BothFlyTheGameOutlastsTheFirstOutAndBothNamesEnterTheTable
     EXPECT_TRUE(showsText(look, over.get(), two, scoreRightFar(look.widthOf(two)), kGameOverScoreY))
         << "player 2's saved score " << two << " is not the one shown";
     expectTableShown(look, table.get(), saved);
+    // The game's own recording of this game plays back to the very scores the table holds.
+    const Verdict verdict = verifyLastGame(dir, "two-player");
+    EXPECT_EQ(verdict.scores, (std::vector<int>{firstScore, secondScore})) << verdict.line;
     game.key("Return");
     ASSERT_TRUE(reachMenu(game, look, ""));
 

@@ -349,8 +349,14 @@ const std::vector<StateField>& stateTable() {
 const std::vector<NotState>& notState() {
     static const std::vector<NotState> names = {
         {"screen", "the screen digest reads its pixels"},
-        {"randomSource", "the dice: the replay rolls its own and counts them (diceRolls)"},
+        {"randomSource seedSource dice",
+         "the dice and their seeds: the replay rolls its own and counts them (diceRolls)"},
         {"tickSource delaySink", "the clock's hooks: the replay's clock stands in for them"},
+        {"passTime", "the time held through a pass: the shell's frameStart (row shell), let go "
+                     "at the pass's end"},
+        {"recorder",
+         "the recording of the game in play and of the last one: what play read, not what it "
+         "is; the recorded games' own tests hold their play to it pass by pass"},
         {"lockCall", "the table lock's hook: a test stands in for it"},
         {"run", "the run as a browser's frames see it; the replay keeps its own loop (loop)"},
         {"programName", "the program's name as the command line's reader is given it"},
@@ -402,6 +408,65 @@ StateReading readState(const PassContext& pass) {
         digest.writeValuesTo(&values);
         field.feed(digest, pass);
         reading.values.push_back(values);
+    }
+    reading.digest = digest.value();
+    return reading;
+}
+
+// A running timer's frozen time is whatever its last pause left, read by nobody until the next
+// pause sets it: it counts only while the timer stands paused.
+static void addPlayedTimer(Digest& digest, const RunTimer& timer) {
+    digest.i32(timer.startTicks);
+    digest.i32(timer.paused ? timer.pausedTicks : 0);
+    digest.flag(timer.paused);
+    digest.flag(timer.started);
+    digest.i32(timer.score);
+    digest.i32(timer.bonus);
+}
+
+// Only the players in the game: a one-player game leaves player 2 as the game before did.
+static const std::vector<std::pair<const char*, void (*)(Digest&)>>& playRows() {
+    static const std::vector<std::pair<const char*, void (*)(Digest&)>> rows = {
+        {"players",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 addPlayer(digest, playerSlots[i].player);
+             }
+         }},
+        {"timers",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 addPlayedTimer(digest, playerSlots[i].timer);
+             }
+         }},
+        {"hitTimes",
+         [](Digest& digest) {
+             for (int i = 0; i < playerCount(); ++i) {
+                 digest.i32(playerSlots[i].hitTime);
+             }
+         }},
+        {"obstacles", addObstacles},
+        {"coin", [](Digest& digest) { addSprite(digest, coin); }},
+        {"field",
+         [](Digest& digest) {
+             digest.i32(spriteCount);
+             digest.i32(maxSprites);
+             digest.i32(difficultyInterval);
+             digest.i32(speedLevel);
+             digest.i32(playersInGame);
+         }},
+    };
+    return rows;
+}
+
+PlayReading readPlayState() {
+    Digest digest;
+    PlayReading reading{0, ""};
+    for (const auto& [name, feed] : playRows()) {
+        std::string values;
+        digest.writeValuesTo(&values);
+        feed(digest);
+        reading.values += std::string(reading.values.empty() ? "" : " ") + name + "=" + values;
     }
     reading.digest = digest.value();
     return reading;

@@ -73,6 +73,15 @@ struct StateReading {
     std::vector<std::string> values;
 };
 StateReading readState(const PassContext& pass);
+// The digest of play alone, as the game played it and as its recording plays it back, whatever
+// the screens around it did: the characters in the game, their timers (as play reads them) and
+// hit times, the field, the coin, the difficulty and the mode.
+// Each row's values as text, named, for a failure to say which row differs.
+struct PlayReading {
+    Uint64 digest;
+    std::string values; // "row=values row=values ..."
+};
+PlayReading readPlayState();
 // The colour of every pixel on the screen, row by row, without the padding byte.
 Uint64 screenDigest();
 

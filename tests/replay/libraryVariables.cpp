@@ -58,9 +58,8 @@ bool mayChange(const std::vector<std::string>& symbol) {
                           startsWith(section, ".bss");
     return symbol[kTypeField] == "OBJECT" && writable && !startsWith(name, "guard variable") &&
            !startsWith(name, "typeinfo") && !startsWith(name, "vtable") &&
-           !startsWith(name, "std::") && !startsWith(name, "DW.ref") &&
-           !startsWith(name, "__") && !startsWith(name, ".") &&
-           !isConstantName(lastPart(name));
+           !startsWith(name, "std::") && !startsWith(name, "DW.ref") && !startsWith(name, "__") &&
+           !startsWith(name, ".") && !isConstantName(lastPart(name));
 }
 
 // nm's output for the file, run without a shell: the path is never read as a command.
