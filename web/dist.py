@@ -19,8 +19,9 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 HASH_DIGITS = 12
 PAGE = "index.html"
-# Beside the page in the build: the build's own leftovers, never downloaded.
-NOT_SHIPPED = (".zip",)
+# Beside the page in the build: the build's own leftovers, never downloaded (the packed data an
+# older build left, which the page no longer asks for, among them).
+NOT_SHIPPED = (".zip", ".data")
 # The game's script travels inside the page: it then comes in the round trip that brings the page,
 # while the link would otherwise wait for the first bytes of the files the page asks for.
 SCRIPT = "nubelora.js"
