@@ -260,9 +260,10 @@ web-test: setup web-dist configure
 
 # The browser build's cost beside a plain JavaScript page making the same canvas updates.
 ## The browser build's cost beside its floor pages; fails on a goal not met.
-web-measure: setup web
+web-measure: setup web-dist
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target measure -j$(JOBS)
-	@/usr/bin/python3 web/measure.py --build $(WEB_BUILD)/page --measure-build $(WEB_BUILD)/measure \
+	@/usr/bin/python3 web/measure.py --build $(WEB_BUILD)/page --dist $(WEB_BUILD)/dist \
+		--measure-build $(WEB_BUILD)/measure \
 		--data $(WEB_BUILD)/data
 
 # The world table server (server/, docs/world-table.md) on an SQLite file under build/, on

@@ -293,9 +293,13 @@ class Canvas:
         rgb[~visible] = WHITE
         return rgb
 
+    def undithered(self):
+        """A background's exact colours, before the dither and the rounding to whole values."""
+        return self.rgb + (1.0 - self.alpha[..., None]) * 128.0
+
     def opaque(self, dither_seed=None):
         """RGB pixels for a background: fully painted, never pure white."""
-        rgb = self.rgb + (1.0 - self.alpha[..., None]) * 128.0
+        rgb = self.undithered()
         if dither_seed is not None:
             rng = np.random.default_rng(dither_seed)
             rgb = rgb + rng.uniform(-0.5, 0.5, rgb.shape)

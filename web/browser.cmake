@@ -58,23 +58,14 @@ configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
 list(JOIN LATE_PICTURES "\n" LATE_PICTURE_LINES)
 file(WRITE ${CMAKE_BINARY_DIR}/late-pictures.txt "${LATE_PICTURE_LINES}\n")
 
-set(LATE_EXCLUDES)
-foreach(file ${LATE_FILES})
-  list(APPEND LATE_EXCLUDES "SHELL:--exclude-file '*/${file}'")
-endforeach()
-
 # The pictures travel as lossless WebP files of their own (web/pictures.py), which the browser
-# decodes: the page hands the game each decoded picture under its PNG's name, and the .data file
-# holds no picture. The built-in SDL 1.2 needs no download, where the ports would. The game starts
-# once the page has registered the font and decoded the menu's pictures (INVOKE_RUN=0). The .data
-# file holds the rest of data/ as the game reads it, but for the late files; the table lives in
-# IndexedDB.
+# decodes: the page hands the game each decoded picture under its PNG's name. The font comes as a
+# file of its own too, which the browser registers; the sounds and the song are written into data/
+# as they come. So the game has no packed data to wait for: it starts once the page has the font
+# and the menu's pictures (INVOKE_RUN=0). The table lives in IndexedDB.
 set(GAME_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,addRunDependency,removeRunDependency"
-  -lidbfs.js "SHELL:--preload-file ${DATA_DIR}@/data" "SHELL:--exclude-file '*/.stamp'"
-  "SHELL:--exclude-file '*/high_score.txt*'" "SHELL:--exclude-file '*/last-game.nblr*'"
-  "SHELL:--exclude-file '*/replays'"
-  "SHELL:--exclude-file '*.png'" ${LATE_EXCLUDES})
+  -lidbfs.js)
 
 # One game page in a folder: the game as nubelora.js, the page, the pictures, the late files and the
 # icons.
@@ -83,12 +74,12 @@ function(add_game_page target folder)
   target_link_libraries(${target} PRIVATE nubelora_game)
   target_link_options(${target} PRIVATE ${GAME_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME nubelora
-    RUNTIME_OUTPUT_DIRECTORY ${folder} LINK_DEPENDS ${DATA_DIR}/.stamp)
+    RUNTIME_OUTPUT_DIRECTORY ${folder})
   add_dependencies(${target} assets)
-  set(outputs ${folder}/index.html)
-  add_custom_command(OUTPUT ${folder}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/index.html ${folder}/index.html
-    DEPENDS ${CMAKE_BINARY_DIR}/index.html VERBATIM)
+  set(outputs ${folder}/font.ttf)
+  add_custom_command(OUTPUT ${folder}/font.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy "${DATA_DIR}/Funny Pages.ttf" ${folder}/font.ttf
+    DEPENDS ${DATA_DIR}/.stamp VERBATIM)
   foreach(file ${LATE_FILES})
     list(APPEND outputs ${folder}/${file})
     add_custom_command(OUTPUT ${folder}/${file}
@@ -100,9 +91,11 @@ function(add_game_page target folder)
       ourface title)
     list(APPEND pictures ${folder}/${picture}.webp)
   endforeach()
-  add_custom_command(OUTPUT ${pictures}
-    COMMAND /usr/bin/python3 ${WEB_DIR}/pictures.py ${DATA_DIR} ${folder}
-    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/pictures.py VERBATIM)
+  # The page comes with them: it is told which pictures come without their dither.
+  add_custom_command(OUTPUT ${pictures} ${folder}/index.html
+    COMMAND /usr/bin/python3 ${WEB_DIR}/pictures.py ${DATA_DIR} ${folder} ${CMAKE_BINARY_DIR}/index.html
+    DEPENDS ${DATA_DIR}/.stamp ${WEB_DIR}/pictures.py ${CMAKE_BINARY_DIR}/index.html
+      ${CMAKE_SOURCE_DIR}/assets/art_scenes.py ${CMAKE_SOURCE_DIR}/assets/shapes.py VERBATIM)
   set(icons ${folder}/favicon.png ${folder}/icon-192.png ${folder}/icon-512.png)
   add_custom_command(OUTPUT ${icons}
     COMMAND /usr/bin/python3 ${WEB_DIR}/icons.py ${DATA_DIR}/icon.bmp ${folder}

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Makes the folder to upload: build-web/dist/ and build-web/nubelora-web.zip.
 
-Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the page, the script,
-the WebAssembly, the packed data, the song, the icons, the manifest and the service worker. Every
-file the page names carries its content's hash in its name, so a host may let browsers keep it
-for a year; the page, the manifest and the service worker keep their names and are never cached.
+Usage: dist.py [--page build-web/page] [--out build-web]. Only what a player downloads goes in: the
+page with the game's script and the font written into it, the WebAssembly, the font, the pictures, the sounds,
+the song, the icons, the manifest and the service worker. Every file the page names carries its
+content's hash in its name, so a host may let browsers keep it for a year; the page, the manifest
+and the service worker keep their names and are never cached.
 """
 import argparse
+import base64
 import hashlib
 import json
 import os
@@ -17,8 +19,15 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 HASH_DIGITS = 12
 PAGE = "index.html"
-# Beside the page in the build: the build's own leftovers, never downloaded.
-NOT_SHIPPED = (".zip",)
+# Beside the page in the build: the build's own leftovers, never downloaded (the packed data an
+# older build left, which the page no longer asks for, among them).
+NOT_SHIPPED = (".zip", ".data")
+# The game's script travels inside the page: it then comes in the round trip that brings the page,
+# while the link would otherwise wait for the first bytes of the files the page asks for.
+SCRIPT = "nubelora.js"
+SCRIPT_PRELOAD = '<link rel="preload" href="nubelora.js" as="script">\n'
+# So does the font, in base64 (the page's IN_PAGE).
+IN_PAGE = ("font.ttf",)
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 ZIP_NAME = "nubelora-web.zip"
@@ -56,12 +65,20 @@ def main():
     names = {}
     for name in sorted(os.listdir(args.page)):
         source = os.path.join(args.page, name)
-        if name == PAGE or name.endswith(NOT_SHIPPED) or not os.path.isfile(source):
+        if (name in (PAGE, SCRIPT) + IN_PAGE or name.endswith(NOT_SHIPPED)
+                or not os.path.isfile(source)):
             continue
         names[name] = hashed_name(source, name)
         shutil.copyfile(source, os.path.join(dist, names[name]))
-    if "nubelora.js" not in names:
+    script_path = os.path.join(args.page, SCRIPT)
+    if not os.path.isfile(script_path):
         sys.exit(f"dist.py: no game in {args.page}/ (make web builds it)")
+    with open(script_path, encoding="utf-8") as f:
+        script = f.read()
+    # Either would end or change the page's script element early.
+    for ending in ("</script", "<!--"):
+        if ending in script.lower():
+            sys.exit(f"dist.py: {SCRIPT} holds {ending} and cannot go into the page")
 
     with open(os.path.join(HERE, MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)
@@ -76,8 +93,18 @@ def main():
     page = fill(page, "{/*FILES*/}", json.dumps(names), PAGE)
     page = fill(page, "{/*SIZES*/}", json.dumps(sizes), PAGE)
     page = fill(page, "const OFFLINE = false;", "const OFFLINE = true;", PAGE)
-    page = fill(page, 'href="favicon.png"', f'href="{names["favicon.png"]}"', PAGE)
-    page = fill(page, 'href="nubelora.js"', f'href="{names["nubelora.js"]}"', PAGE)
+    # The head's links (the icon, the files the first frame needs) by their hashed names.
+    for name, hashed in names.items():
+        page = page.replace(f'href="{name}"', f'href="{hashed}"')
+    page = fill(page, SCRIPT_PRELOAD, "", PAGE)
+    in_page = {}
+    for name in IN_PAGE:
+        with open(os.path.join(args.page, name), "rb") as f:
+            in_page[name] = base64.b64encode(f.read()).decode("ascii")
+        page = fill(page, f'<link rel="preload" href="{name}" as="fetch" crossorigin>\n', "", PAGE)
+    page = fill(page, "{/*IN_PAGE*/}", json.dumps(in_page), PAGE)
+    page = fill(page, "const SCRIPT_IN_PAGE = false;", "const SCRIPT_IN_PAGE = true;", PAGE)
+    page = fill(page, "</body>", f"<script>\n{script}\n</script>\n</body>", PAGE)
     write(os.path.join(dist, PAGE), page)
 
     # The build's name is the hash of everything in it: any change makes a new worker. The worker

@@ -3,14 +3,16 @@
 
 Prints: what a player downloads (gzip), the first frame after navigation (over this machine's
 loopback, and over a 1.6 Mbit/s link with 562.5 ms round trips from a host that gzips and from
-one that does not), the CPU of the page's renderer process at the menu and in two-player play
+one that does not, with the waterfall of the last such load: when each file was asked for and
+came, its bytes on the wire, and the page's own steps), the CPU of the page's renderer process at the menu and in two-player play
 held at a speed level, each beside its floor's renderer in the same round (and Chromium's whole
 process tree beside it), in rounds (medians, lowest and highest), and the frame rate and
 longest gap between frames over a minute of that play. A measurement, not a test: figures go to docs/performance.md. Each
 figure is judged by its goal in tools/goals.txt, and the run ends with status 1 when one is not
 met.
 
-The player's game (build-web/page/) gives the download, the first frame and the menu; the held
+The player's game (build-web/page/) gives the download, the first frame and the menu; the slow
+link loads the folder a host serves (build-web/dist/, whose page carries the game's script); the held
 game comes from the measurement build (build-web/measure/, `make web-measure` builds it), whose
 hooks no page of the player's build has. The floors are served from the measurement build too.
 """
@@ -163,8 +165,17 @@ def held_play(address, level, seconds, frame_seconds):
         return share, (page.evaluate(f"Module.frameTimes.slice({start})"), full)
 
 
+# Each file the page asked for, and each step it marked, up to the first frame.
+WATERFALL = ("[performance.getEntriesByType('navigation')[0],"
+             " ...performance.getEntriesByType('resource')].filter((e) => e.startTime <= {first})"
+             ".map((e) => [e.name.split('/').pop() || '(the page)', e.startTime, e.responseEnd,"
+             " e.transferSize]).concat(performance.getEntriesByType('mark')"
+             ".map((e) => [e.name, e.startTime]))")
+
+
 def slow_first_frame(address):
-    """The first frame over the slow link from an empty cache, in ms after navigation."""
+    """The first frame over the slow link from an empty cache, in ms after navigation, and the
+    load's waterfall."""
     with devtools.Chromium() as browser:
         page = browser.new_page()
         page.send("Network.enable")
@@ -173,7 +184,18 @@ def slow_first_frame(address):
         page.navigate(address)
         page.wait_for("window.Module && Module.frameTimes && Module.frameTimes.length > 0",
                       timeout=120, poll=0.05)
-        return page.evaluate("Module.frameTimes[0]")
+        first = page.evaluate("Module.frameTimes[0]")
+        return first, page.evaluate(WATERFALL.format(first=first))
+
+
+def print_waterfall(name, steps):
+    print(f"{name}, the last load's waterfall (ms after navigation):")
+    for step in sorted(steps, key=lambda s: s[1]):
+        if len(step) == 4:
+            print(f"  {step[0][:44]:44} asked {step[1]:6.0f}  came {step[2]:6.0f}  "
+                  f"{step[3] / 1000:6.1f} KB")
+        else:
+            print(f"  {step[0][:44]:44} at    {step[1]:6.0f}")
 
 
 def spread(values, unit=""):
@@ -184,6 +206,7 @@ def spread(values, unit=""):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-web/page")
+    parser.add_argument("--dist", default="build-web/dist", help="the folder a host serves")
     parser.add_argument("--measure-build", default="build-web/measure")
     parser.add_argument("--data", default="build-web/data", help="the game's data/, built")
     parser.add_argument("--seconds", type=float, default=15)
@@ -199,12 +222,14 @@ def main():
           f"({judged(judge, 'web.download_mb', transferred / 1e6)})")
     place_floor(args.data, args.measure_build)
     game_server, game = serve(args.build)
-    plain_server, plain = serve(args.build, plain=True)
+    dist_server, dist = serve(args.dist)
+    plain_server, plain = serve(args.dist, plain=True)
     measure_server, measured = serve(args.measure_build)
     figures = {"menu floor": [], "menu": [], "play floor": [], "play": [], "first frame": [],
                "slow first frame": [], "plain first frame": []}
     trees = {"menu floor": [], "menu": [], "play floor": [], "play": []}
     frames = []
+    waterfalls = {}
     try:
         for round_ in range(args.rounds):
             steps = [("menu floor", lambda: floor_cpu(measured + "floor/", args.seconds)),
@@ -213,7 +238,7 @@ def main():
                          measured + f"floor/?players=2&level={args.level}", args.seconds)),
                      ("play", lambda: held_play(measured, args.level, args.seconds,
                                                 0 if frames else args.play_seconds)),
-                     ("slow first frame", lambda: slow_first_frame(game)),
+                     ("slow first frame", lambda: slow_first_frame(dist)),
                      ("plain first frame", lambda: slow_first_frame(plain))]
             # Each round starts with the next step, so neither the game nor a floor always
             # runs first (a cold cache, a core woken from sleep fall on each in turn).
@@ -226,6 +251,8 @@ def main():
                 elif name == "play":
                     value, timed = value
                     frames = frames or timed
+                elif name in ("slow first frame", "plain first frame"):
+                    value, waterfalls[name] = value
                 if name in trees:
                     value, tree = value
                     trees[name].append(tree)
@@ -239,9 +266,11 @@ def main():
                   f"the slow link {figures['slow first frame'][-1]:.0f} ms, from a host without "
                   f"compression {figures['plain first frame'][-1]:.0f} ms", flush=True)
     finally:
-        for server in (game_server, plain_server, measure_server):
+        for server in (game_server, dist_server, plain_server, measure_server):
             server.terminate()
             server.wait()
+    print_waterfall("over the slow link", waterfalls["slow first frame"])
+    print_waterfall("from a host without compression", waterfalls["plain first frame"])
     report(judge, figures, frames, args)
     return judge.exit_status()
 

@@ -1,8 +1,9 @@
 // The sound settings file: read leniently at start-up, replaced whole at every change.
 #include "scores/settingsFile.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "scores/highScoreFile.h"
@@ -58,10 +59,11 @@ bool readSettings(const std::string& text, SoundLevel* level, std::string* why) 
     if (more.begin != nullptr) {
         more.begin();
     }
-    std::istringstream lines(text);
-    std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();

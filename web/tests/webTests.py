@@ -21,7 +21,8 @@
    sounds and the song came starts offline too.
 7. A load over a 1.6 Mbit/s link, from a host that gzips and from one that does not: the figure
    for the first frame and what came before it are printed; the bar has a value all the way; the
-   WebAssembly, the packed data and the menu's pictures are asked for beside the script, the song
+   script comes in the page, the WebAssembly, the font and the menu's pictures are asked for
+   before the page has come (the sky comes without its dither and is put back whole), the song
    and the pictures the menu does not draw only after the first frame; START and 1P clicked at
    the first frame show that the game is coming and start it when the pictures have come. Every
    picture the browser decodes from its WebP is its PNG, pixel for pixel.
@@ -1050,11 +1051,18 @@ def run_slow_link(browser, address):
     for name, ext in LATE_FILES_CHECKED:
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
         check(asked >= first, f"{name}{ext} was fetched before the menu was drawn")
-    # What the first frame needs is asked for at once, beside the script.
-    script_came = page.evaluate(RESOURCE_TIME.format(name="nubelora.", ext="js", key="responseEnd"))
-    for name, ext in (("nubelora.", "wasm"), ("nubelora.", "data"), ("background.", "webp")):
+    # The script and the font come in the page, and what else the first frame needs is asked for
+    # while the page is still coming (by the page's head), so that its round trip runs beside the
+    # page's.
+    check(page.evaluate("[...document.scripts].some((s) => !s.src && "
+                        "s.textContent.includes('typeof Module'))") and
+          page.evaluate("!performance.getEntriesByType('resource').some((e) => "
+                        "/\\.(js|ttf)$/.test(e.name))") and page.evaluate("'font.ttf' in IN_PAGE"),
+          "the game's script or its font did not come in the page")
+    page_came = page.evaluate("performance.getEntriesByType('navigation')[0].responseEnd")
+    for name, ext in (("nubelora.", "wasm"), ("background.", "webp"), ("title.", "webp")):
         asked = page.evaluate(RESOURCE_TIME.format(name=name, ext=ext, key="startTime"))
-        check(asked < script_came, f"{name}{ext} was asked for only after the script had come")
+        check(asked < page_came, f"{name}{ext} was asked for only after the page had come")
     check_quiet_console(browser)
 
 
