@@ -35,6 +35,11 @@
 10. Watching: a game played with keys and its name entered, its replay kept beside the table
    across a reload, its row's mark clicked, and the replay played four times as fast to its end,
    on the score its game-over screen showed.
+11. The world table: the page built with the address of the real server, which replays each game
+   before it stores it. On an SQLite file, a game lands in the world table and in the World view;
+   then, the server gone, a game kept in IndexedDB across a reload and sent once the server is
+   back. On a PostgreSQL the test starts itself (a socket in a scratch folder, no TCP, run as
+   nobody under root), the game lands in the world table and in the World view as well.
 Every page test ends with the console empty: no error or warning, ours or the browser's.
 
 The page tests play build-web/dist/, the folder a player downloads.
@@ -46,7 +51,9 @@ import io
 import json
 import os
 import shutil
+import signal
 import socket
+import sqlite3
 import subprocess
 import tempfile
 import sys
@@ -825,13 +832,19 @@ def run_offline_early(browser, dist):
         print("  offline after a visit that left before the sounds: the game started and flies")
 
 
-# The world table: the page's whole flow against the real server on loopback, on an SQLite file of
-# its own, replaying each game with the desktop build's verifier.
+# The world table: the page's whole flow against the real server on loopback, replaying each
+# game with the desktop build's verifier; on an SQLite file of its own, and on a PostgreSQL the
+# test starts itself, as the stateless servers behind a load balancer share one.
 WORLD_NAME = "WEBWORLD"
 LATER_NAME = "LATER"
 WORLD_SENT_TIMEOUT_S = 60
 # A game played offline goes once its fresh token is as old as the game was long.
 WORLD_LATER_TIMEOUT_S = 240
+
+POSTGRES_BIN = "/usr/lib/postgresql/15/bin"
+# Root may not run PostgreSQL: the test's own cluster belongs to nobody.
+NOBODY, NOGROUP = 65534, 65534
+POSTGRES_START_TIMEOUT_S = 60
 
 
 def free_port():
@@ -840,20 +853,78 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WorldTableServer:
-    """nubelora-world-table on 127.0.0.1, taking calls from the page's origin alone."""
+def as_postgres_user(argv):
+    """As nobody when the tests run as root, as the tests' own user otherwise."""
+    if os.geteuid() != 0:
+        return argv
+    return ["/usr/bin/setpriv", f"--reuid={NOBODY}", f"--regid={NOGROUP}",
+            "--clear-groups"] + argv
 
-    def __init__(self, binary, verifier, data, scratch, port, origin):
+
+class ScratchPostgres:
+    """A PostgreSQL of the test's own in a scratch folder: trusted, on a Unix socket in that
+    folder alone (no TCP), stopped and removed on the way out, however the test ends."""
+
+    def __enter__(self):
+        # Under /tmp itself, which nobody can reach whatever TMPDIR says.
+        self.folder = tempfile.mkdtemp(prefix="nubelora-postgres-", dir="/tmp")
+        self.data = os.path.join(self.folder, "data")
+        try:
+            os.chmod(self.folder, 0o755)
+            if os.geteuid() == 0:
+                os.chown(self.folder, NOBODY, NOGROUP)
+            self.run("initdb", "-D", self.data, "-U", "postgres", "-A", "trust", "--no-sync",
+                     "-E", "UTF8")
+            self.run("pg_ctl", "-D", self.data, "-o",
+                     f"-k {self.folder} -c listen_addresses='' -p 5432",
+                     "-l", os.path.join(self.folder, "log"), "-w",
+                     "-t", str(POSTGRES_START_TIMEOUT_S), "-s", "start")
+        except BaseException:
+            self.__exit__()
+            raise
+        return f"postgresql:///postgres?host={self.folder}&port=5432&user=postgres"
+
+    def run(self, program, *args):
+        done = subprocess.run(as_postgres_user([os.path.join(POSTGRES_BIN, program)] + list(args)),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        log = os.path.join(self.folder, "log")
+        said = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
+        check(done.returncode == 0, f"{program} failed: {done.stderr.strip()}\n{said[-2000:]}")
+
+    def __exit__(self, *exc):
+        # At once, since the folder goes with it; a cluster that never started just says so.
+        stopped = subprocess.run(as_postgres_user([os.path.join(POSTGRES_BIN, "pg_ctl"), "-D",
+                                                   self.data, "-m", "immediate", "-s", "stop"]),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        pid_file = os.path.join(self.data, "postmaster.pid")
+        if stopped.returncode != 0 and os.path.exists(pid_file):
+            # pg_ctl could not stop the postmaster it started: it goes all the same, not left
+            # running on a folder that is about to be removed.
+            print("  pg_ctl stop: " + stopped.stderr.strip(), flush=True)
+            with open(pid_file, encoding="utf-8") as f:
+                postmaster = int(f.readline())
+            try:
+                os.kill(postmaster, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class WorldTableServer:
+    """nubelora-world-table on 127.0.0.1 on the store db, taking calls from the page's origin
+    alone."""
+
+    def __init__(self, binary, verifier, data, db, scratch, port, origin):
         self.address = f"http://127.0.0.1:{port}"
         self.log = open(os.path.join(scratch, "world-table.log"), "a")
         self.server = subprocess.Popen(
-            [binary, "--db", "sqlite:" + os.path.join(scratch, "world.db"),
-             "--listen", f"127.0.0.1:{port}", "--verifier", verifier, "--data", data,
-             "--origin", origin], stdout=self.log, stderr=self.log)
+            [binary, "--db", db, "--listen", f"127.0.0.1:{port}", "--verifier", verifier,
+             "--data", data, "--origin", origin], stdout=self.log, stderr=self.log)
         deadline = time.monotonic() + 20
         while self.top() is None:
-            check(time.monotonic() < deadline and self.server.poll() is None,
-                  "the world table server did not start")
+            if time.monotonic() >= deadline or self.server.poll() is not None:
+                self.stop()
+                raise Failure("the world table server did not start; see " + self.log.name)
             time.sleep(0.1)
 
     def top(self):
@@ -874,9 +945,30 @@ class WorldTableServer:
         raise Failure(f"{name} never reached the world table: {self.top()}")
 
     def stop(self):
-        self.server.terminate()
+        if self.server.poll() is None:
+            self.server.terminate()
         self.server.wait()
-        self.log.close()
+        if not self.log.closed:
+            self.log.close()
+
+
+def stored_scores(db, name):
+    """The scores the store itself holds under a name of the test's own, read past the server:
+    the server answered from the store it was given, not from one of its own."""
+    query = f"SELECT score FROM scores WHERE name = '{name}' ORDER BY score"
+    if db.startswith("sqlite:"):
+        try:
+            connection = sqlite3.connect(f"file:{db[len('sqlite:'):]}?mode=ro", uri=True)
+            try:
+                return [score for (score,) in connection.execute(query)]
+            finally:
+                connection.close()
+        except sqlite3.Error as error:
+            raise Failure(f"the world table's SQLite file could not be read: {error}")
+    done = subprocess.run(["/usr/bin/psql", "-qAt", "-d", db, "-c", query],
+                          capture_output=True, text=True)
+    check(done.returncode == 0, "psql could not read the world table: " + done.stderr.strip())
+    return [int(line) for line in done.stdout.split()]
 
 
 def kept_waiting(page):
@@ -902,70 +994,149 @@ def play_one_game(page, name):
     raise Failure(f"{name} is not in the kept table")
 
 
-def check_world_console(browser, world):
-    """Nothing in the console but the browser's own word on the world table it could not reach."""
-    said = [line for line in console_messages(browser) if world not in line]
+def check_world_console(browser, *worlds):
+    """Nothing in the console but the browser's own word on a world table it could not reach."""
+    said = [line for line in console_messages(browser) if not any(w in line for w in worlds)]
     check(not said, "the console was not empty:\n  " + "\n  ".join(said))
 
 
-def run_world_table(browser, dist, args, shots):
-    """A game whose score lands in the world table and shows in the World view; then, the server
-    gone, a game kept in IndexedDB, a reload, and the score sent once the server is back."""
-    with tempfile.TemporaryDirectory(prefix="nubelora-world-") as scratch:
+def world_rows_shown(page, since, timeout=20):
+    """The rows the World view asked for after event number since, as the page got them."""
+    browser = page.browser
+    deadline = time.monotonic() + timeout
+    asked = None
+    while time.monotonic() < deadline:
+        for event in browser.events[since:]:
+            params = event.get("params", {})
+            if event.get("sessionId") != page.session:
+                continue
+            if (event.get("method") == "Network.requestWillBeSent"
+                    and "/api/top" in params["request"]["url"]):
+                asked = params["requestId"]
+            elif event.get("method") == "Network.loadingFinished" and \
+                    params.get("requestId") == asked:
+                body = page.send("Network.getResponseBody", {"requestId": asked})
+                return json.loads(body["body"])["rows"]
+        wait_frames(page, 5)
+    raise Failure("the World view never had the world table's rows")
+
+
+class WorldPage:
+    """The page built with a world table on loopback, served from a folder of its own, and the
+    real server on the store db answering it."""
+
+    def __init__(self, browser, dist, args, scratch, db):
+        self.args, self.scratch, self.db = args, scratch, db
         folder = os.path.join(scratch, "dist")
         shutil.copytree(dist, folder)
-        port = free_port()
-        world = f"http://127.0.0.1:{port}"
+        self.port = free_port()
+        self.world = f"http://127.0.0.1:{self.port}"
         page_file = os.path.join(folder, "index.html")
         with open(page_file, encoding="utf-8") as f:
             text = f.read()
         check('const WORLD_TABLE = "";' in text, "the page names no place for the world table")
         with open(page_file, "w", encoding="utf-8") as f:
-            f.write(text.replace('const WORLD_TABLE = "";', f'const WORLD_TABLE = "{world}";', 1))
-        with Served(folder) as address:
-            origin = address.rstrip("/")
-            server = WorldTableServer(args.world_table_server, args.verifier, args.data, scratch,
-                                      port, origin)
-            try:
-                page = open_page(browser, address)
-                captures = Captures(page, shots)
-                score = play_one_game(page, WORLD_NAME)
-                row = server.wait_for_row(WORLD_NAME, WORLD_SENT_TIMEOUT_S)
-                check(row["score"] == score, f"the world table holds {row}, the game {score}")
-                print(f"  {WORLD_NAME} with {score} landed in the world table as number "
-                      f"{row['rank']}")
-                wait_frames(page, 5)
-                captures.take("world-line", compare=False)
-                page.key("Right")
-                wait_frames(page, 30)
-                captures.take("world-table", compare=False)
-                page.key("Left")
-                wait_frames(page, 5)
-                page.key("Enter")
-                wait_frames(page, 10)
-                server.stop()
-                later = play_one_game(page, LATER_NAME)
-                page.wait_for(f"(() => {{ try {{ return FS.readFile('/kept/world_waiting.txt',"
-                              f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
-                              f" catch (e) {{ return false; }} }})()", timeout=20)
-                wait_frames(page, 10)
-                captures.take("world-offline", compare=False)
-                print(f"  offline, {LATER_NAME} with {later} waits in IndexedDB")
-                time.sleep(1)  # IndexedDB writes after the file
-                page.reload()
-                wait_running(page)
-                check(LATER_NAME in kept_waiting(page), "the waiting score was lost in the reload")
-                server = WorldTableServer(args.world_table_server, args.verifier, args.data,
-                                          scratch, port, origin)
-                row = server.wait_for_row(LATER_NAME, WORLD_LATER_TIMEOUT_S)
-                check(row["score"] == later, f"the world table holds {row}, the game {later}")
-                page.wait_for(f"(() => {{ try {{ return !FS.readFile('/kept/world_waiting.txt',"
-                              f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
-                              f" catch (e) {{ return true; }} }})()", timeout=20)
-                print(f"  back online after a reload, {LATER_NAME} was sent and no longer waits")
-                check_world_console(browser, world)
-            finally:
-                server.stop()
+            f.write(text.replace('const WORLD_TABLE = "";',
+                                 f'const WORLD_TABLE = "{self.world}";', 1))
+        self.served = Served(folder)
+        self.browser = browser
+        self.server = None
+
+    def __enter__(self):
+        address = self.served.__enter__()
+        try:
+            self.origin = address.rstrip("/")
+            self.start_server()
+            self.page = open_page(self.browser, address)
+            self.page.send("Network.enable")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def start_server(self):
+        self.server = WorldTableServer(self.args.world_table_server, self.args.verifier,
+                                       self.args.data, self.db, self.scratch, self.port,
+                                       self.origin)
+
+    def __exit__(self, *exc):
+        try:
+            if self.server:
+                self.server.stop()
+        finally:
+            self.served.__exit__(*exc)
+
+
+def land_in_world_table(world, captures, store):
+    """A game whose score the server replays into the world table, and the World view showing
+    it beside this browser's table."""
+    page = world.page
+    score = play_one_game(page, WORLD_NAME)
+    row = world.server.wait_for_row(WORLD_NAME, WORLD_SENT_TIMEOUT_S)
+    check(row["score"] == score, f"the world table on {store} holds {row}, the game {score}")
+    stored = stored_scores(world.db, WORLD_NAME)
+    check(stored == [score], f"{store} itself holds {stored} for {WORLD_NAME}, the game {score}")
+    print(f"  on {store}: {WORLD_NAME} with {score} landed in the world table as number "
+          f"{row['rank']}")
+    wait_frames(page, 5)
+    captures.take("world-line", compare=False)
+    since = len(world.browser.events)
+    page.key("Right")
+    shown = world_rows_shown(page, since)
+    check(any(r["name"] == WORLD_NAME and r["score"] == score for r in shown),
+          f"the World view on {store} shows {shown}, not {WORLD_NAME} with {score}")
+    wait_frames(page, 30)
+    captures.take("world-table", compare=False)
+    print(f"  on {store}: the World view shows {WORLD_NAME} with {score}")
+    page.key("Left")
+    wait_frames(page, 5)
+    page.key("Enter")
+    wait_frames(page, 10)
+
+
+def send_later(world, captures):
+    """The server gone, a game kept in IndexedDB, a reload, and the score sent once the server
+    is back."""
+    page = world.page
+    world.server.stop()
+    later = play_one_game(page, LATER_NAME)
+    page.wait_for(f"(() => {{ try {{ return FS.readFile('/kept/world_waiting.txt',"
+                  f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
+                  f" catch (e) {{ return false; }} }})()", timeout=20)
+    wait_frames(page, 10)
+    captures.take("world-offline", compare=False)
+    print(f"  offline, {LATER_NAME} with {later} waits in IndexedDB")
+    time.sleep(1)  # IndexedDB writes after the file
+    page.reload()
+    wait_running(page)
+    check(LATER_NAME in kept_waiting(page), "the waiting score was lost in the reload")
+    world.start_server()
+    row = world.server.wait_for_row(LATER_NAME, WORLD_LATER_TIMEOUT_S)
+    check(row["score"] == later, f"the world table holds {row}, the game {later}")
+    page.wait_for(f"(() => {{ try {{ return !FS.readFile('/kept/world_waiting.txt',"
+                  f" {{encoding: 'utf8'}}).includes('{LATER_NAME}'); }}"
+                  f" catch (e) {{ return true; }} }})()", timeout=20)
+    print(f"  back online after a reload, {LATER_NAME} was sent and no longer waits")
+
+
+def run_world_table(browser, dist, args, shots):
+    """On SQLite: a game landing in the world table and shown in the World view, then one played
+    offline and sent after a reload. On PostgreSQL: the game landing and shown (the way back from
+    offline is the page's, whichever store the server keeps)."""
+    with tempfile.TemporaryDirectory(prefix="nubelora-world-") as scratch:
+        sqlite = "sqlite:" + os.path.join(scratch, "world.db")
+        with WorldPage(browser, dist, args, scratch, sqlite) as world:
+            captures = Captures(world.page, shots)
+            land_in_world_table(world, captures, "SQLite")
+            send_later(world, captures)
+            world.page.send("Page.close")
+            first = world.world
+    with tempfile.TemporaryDirectory(prefix="nubelora-world-") as scratch, \
+            ScratchPostgres() as postgres, \
+            WorldPage(browser, dist, args, scratch, postgres) as world:
+        land_in_world_table(world, Captures(world.page, os.path.join(shots, "postgresql")),
+                            "PostgreSQL")
+        check_world_console(browser, first, world.world)
 
 
 def mark_new_build(folder):
@@ -1221,6 +1392,9 @@ def main():
     parser.add_argument("--verifier", default=os.path.join(ROOT, "build", "nubelora-verify"))
     parser.add_argument("--data", default=os.path.join(ROOT, "build", "data"))
     args = parser.parse_args()
+    # A stage stopped with SIGTERM leaves the way a failure does: every browser, server and
+    # scratch PostgreSQL the tests started is stopped and its folder removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     LATE_FILES_CHECKED.extend(late_pictures(args.build))
     dist = os.path.join(args.build, "dist")
     phone_shots = os.path.join(args.shots, "phone")
