@@ -2,7 +2,7 @@
 // server could give is tested without one.
 #include "scores/worldTable.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "scores/jsonReader.h"
 
@@ -353,14 +353,16 @@ static bool readWaitingLine(const std::string& line, WorldEntry* entry) {
 }
 
 std::vector<WorldEntry> readWaiting(const std::string& text) {
+    // Split by hand, as the table's file is: string streams would bring the C++ library's streams
+    // and locales into the browser's WebAssembly, most of its size.
     std::vector<WorldEntry> entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line) && entries.size() < kMostWaitingEntries) {
+    for (std::size_t start = 0; start < text.size() && entries.size() < kMostWaitingEntries;) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
         WorldEntry entry;
-        if (readWaitingLine(line, &entry)) {
+        if (readWaitingLine(text.substr(start, end - start), &entry)) {
             entries.push_back(std::move(entry));
         }
+        start = end + 1;
     }
     return entries;
 }
